@@ -1,0 +1,81 @@
+// CVNCPUBench as the run engine starts it: request on standard input, message lines back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+ProcessResult RunCpuBench(const std::string& request, const std::string& args = "") {
+  TempDir dir;
+  return RunProgram(BinDir() + "\\CVNCPUBench.exe", args, request, dir.path(), 120000);
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+}  // namespace
+
+TEST(CpuBenchProcess, InvalidRequestsGetNoAnswer) {
+  struct Case {
+    const char* request;
+    const char* line;
+  } const cases[] = {
+      {"{}", "S: ERROR: Invalid CPU benchmark requested\r"},
+      {"[true]", "S: ERROR: Invalid CPU benchmark requested\r"},
+      {"{\"RAM_RUNFAST_DEV\":false}", "S: ERROR: Invalid CPU benchmark requested\r"},
+      {"{\"CPU_RUNFAST_DEV\":1}", "B: ERROR Unexpected type must be boolean, but is number\r"},
+      {"", "B: ERROR Unexpected "},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = RunCpuBench(c.request);
+    ASSERT_FALSE(run.timedOut) << c.request;
+    const std::vector<std::string> lines = SplitLines(run.output);
+    EXPECT_EQ(run.exitCode, 1) << c.request;
+    EXPECT_TRUE(HasLineStarting(lines, c.line)) << c.request << "\n" << run.output;
+    EXPECT_FALSE(HasLineStarting(lines, "R: ")) << c.request << "\n" << run.output;
+  }
+}
+
+TEST(CpuBenchProcess, FastRunAnswersSixScores) {
+  const ProcessResult run = RunCpuBench("{\"CPU_RUNFAST_DEV\":true}");
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> lines = SplitLines(run.output);
+  ASSERT_GE(lines.size(), 3u) << run.output;
+  EXPECT_EQ(lines.front(), "B: INFO: Launching CPU benchmark suite\r");
+  EXPECT_TRUE(HasLine(lines, "S: WARN: CPU_RUNFAST_DEV mode\r"));
+  EXPECT_TRUE(HasLine(lines, "B: INFO: Running 2 core CPU benchmark ...\r"));
+  EXPECT_TRUE(HasLine(lines, "B: INFO: Exiting CPU benchmark suite\r"));
+
+  const std::string& last = lines.back();
+  ASSERT_EQ(last.rfind("R: ", 0), 0u) << run.output;
+  ASSERT_EQ(last.back(), '\r');
+  const nlohmann::json answer = nlohmann::json::parse(last.substr(3, last.size() - 4));
+  const char* const keys[] = {"1CoreIntCPUBench", "1CoreFloatCPUBench", "1CoreMixedCPUBench",
+                              "2CoreIntCPUBench", "2CoreFloatCPUBench", "2CoreMixedCPUBench"};
+  ASSERT_EQ(answer["benchmarks"].size(), 6u) << last;
+  for (size_t i = 0; i < 6; ++i) {
+    const nlohmann::json& entry = answer["benchmarks"][i];
+    ASSERT_TRUE(entry.contains(keys[i])) << last;
+    EXPECT_TRUE(entry[keys[i]].is_number()) << last;
+  }
+  // Under Wine the processor-performance counter is missing: the run must say so and go on.
+  if (HasLine(lines, "B: INFO: Unable to detect maximum CPU Frequency\r")) {
+    EXPECT_FALSE(answer.contains("componentInfo")) << last;
+  } else {
+    EXPECT_TRUE(answer["componentInfo"][0]["maxCPUFreqPerc"].is_number()) << last;
+  }
+}
