@@ -1,0 +1,88 @@
+// The throughput benchmark's amounts, GB/s and kernels.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <vector>
+
+#include "ram_workers.h"
+#include "throughput_benchmark.h"
+#include "throughput_kernels.h"
+
+namespace {
+
+TEST(ThroughputAmount, SliceTimesCountTimesByteFactor) {
+  struct Case { int32_t mode; int32_t threads; int32_t count; double amount; };
+  const Case cases[] = {
+      {kRamMixed, 16, 10, 335544320.0},  // 16,777,216 x 10 x 2
+      {kRamRead, 1, 10, 2684354560.0},   // does not overflow 32 bits
+      {kRamWrite, 2, 3, 402653184.0},
+      {kRamRead, 16, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    BenchThreadRecord record;
+    record.mode = c.mode;
+    record.threads = c.threads;
+    record.count = c.count;
+    EXPECT_DOUBLE_EQ(RamWorkAmount(record), c.amount) << c.mode << " " << c.threads;
+  }
+}
+
+TEST(ThroughputAmount, SlicesAreAlignedAndDisjoint) {
+  for (int32_t n : {1, 2, 16}) {
+    EXPECT_EQ(RamSliceLength(n) % 128, 0u);
+    for (int32_t k = 0; k < n; ++k) {
+      EXPECT_EQ(RamSliceOffset(k, n), static_cast<uint64_t>(k) * RamSliceLength(n));
+    }
+    EXPECT_EQ(RamSliceOffset(n - 1, n) + RamSliceLength(n), kRamBufferBytes);
+  }
+}
+
+TEST(ThroughputGBps, TenPassesInHalfASecond) {
+  EXPECT_DOUBLE_EQ(ThroughputGBps(268435456.0 * 10, 450), 5.6);
+  EXPECT_DOUBLE_EQ(ThroughputGBps(1073741824.0, 1000), 1.0);
+  EXPECT_DOUBLE_EQ(ThroughputGBps(1073741824.0 * 3 + 0.9, 1000), 3.0);
+}
+
+TEST(ThroughputSettings, NormalAndFast) {
+  ThroughputSettings normal = ChooseThroughputSettings(false);
+  ASSERT_EQ(normal.threadCountCount, 3);
+  EXPECT_EQ(normal.threadCounts[0], 1);
+  EXPECT_EQ(normal.threadCounts[1], 2);
+  EXPECT_EQ(normal.threadCounts[2], 16);
+  EXPECT_EQ(normal.warmUpMs, 450u);
+  EXPECT_EQ(normal.windowMs, 450u);
+  ThroughputSettings fast = ChooseThroughputSettings(true);
+  ASSERT_EQ(fast.threadCountCount, 1);
+  EXPECT_EQ(fast.threadCounts[0], 1);
+  EXPECT_EQ(fast.warmUpMs, 100u);
+  EXPECT_EQ(fast.windowMs, 100u);
+}
+
+// 16-byte aligned bytes for the kernels, with a guard block after the used part.
+struct AlignedBytes {
+  explicit AlignedBytes(size_t n)
+      : bytes(static_cast<unsigned char*>(::operator new(n, std::align_val_t(16)))), size(n) {}
+  ~AlignedBytes() { ::operator delete(bytes, std::align_val_t(16)); }
+  unsigned char* bytes;
+  size_t size;
+};
+
+TEST(ThroughputKernels, CopyMovesWholeBlocksOnly) {
+  struct Case { size_t length; size_t copied; };
+  const Case cases[] = {{1024, 1024}, {1000, 896}, {128, 128}, {100, 128}};  // at least one block
+  for (const Case& c : cases) {
+    AlignedBytes source(2048), destination(2048);
+    for (size_t i = 0; i < 2048; ++i) {
+      source.bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+      destination.bytes[i] = 0;
+    }
+    CopyBlocksSse2(destination.bytes, source.bytes, c.length);
+    size_t copied = 0;
+    while (copied < 2048 && destination.bytes[copied] == source.bytes[copied]) ++copied;
+    EXPECT_EQ(copied, c.copied) << c.length;
+    ReadBlocksSse2(source.bytes, c.length);
+    WriteBlocksSse2(destination.bytes, c.length);
+    EXPECT_EQ(destination.bytes[c.copied], 0) << "nothing written past the blocks";
+  }
+}
+}  // namespace
