@@ -1,7 +1,8 @@
 #pragma once
 // A started child together with every process it starts, held in a job object of its own, so that
-// a child ended at its bound takes what it started with it: a helper left running would outlive
-// the bound and could keep the child's output pipe open.
+// a child ended at its bound takes what it started with it, and nothing it started outlives the
+// runner's work with it: a helper left running would take processor and memory from every phase
+// that follows and could keep the child's output pipe open.
 #include <windows.h>
 
 #include "common/platform/scoped_handle.h"
@@ -15,10 +16,14 @@ class ChildTree {
   // Puts process, started suspended, into a job of its own, then lets thread run; false when the
   // thread could not be resumed (the process is then ended). Where no job can be made or joined
   // (a system that refuses a job inside the one the run engine runs in) the child runs all the
-  // same, and End can end only the child itself.
+  // same, End can end only the child itself and EndRemaining nothing.
   bool Hold(HANDLE process, HANDLE thread);
   // Ends the child and every process in its job; true when the system took the call.
   bool End(UINT exitCode) const;
+  // Ends every process still in the job, once the child itself has ended; returns how many there
+  // were (0 also when the job could not say). Without a job the processes the child started
+  // cannot be found and run on, as they always did there.
+  unsigned EndRemaining(UINT exitCode) const;
 
  private:
   HANDLE process_ = nullptr;  // owned by the caller, which keeps it open while the tree is used
