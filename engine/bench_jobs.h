@@ -7,11 +7,13 @@
 #include <mutex>
 #include <string>
 
+#include "engine/child_runner.h"
+
 struct BenchJob {
   std::string commandLine;  // handed to RunChild unchanged
   std::string requestText;  // handed to RunChild unchanged
   std::string benchName;    // the key of the job's entry in benchResults
-  DWORD timeLimitMs;        // the child's bound, handed to RunChild
+  ChildRunOptions options;  // the child's bound, its end and its name, handed to RunChild
 };
 
 // Bench name to result text; an empty value means the job is still running. Safe for use from any
@@ -45,9 +47,14 @@ void __cdecl BenchJobThread(void* job);
 
 using ChildRunner = std::string (*)(const std::string& commandLine, const std::string& requestText,
                                     DWORD timeLimitMs);
+// A runner that takes the whole of a child's options, for the children whose runs name them or
+// leave them running.
+using ChildRunnerWithOptions = std::string (*)(const std::string& commandLine,
+                                               const std::string& requestText,
+                                               const ChildRunOptions& options);
 // The work of a job thread with the runner as a parameter: an exception out of runChild is
 // logged and the job finishes with the launch error object, and an empty answer ("R: " alone) is
 // stored as kRunnerNoResults, so that its entry counts as done either way.
-void RunBenchJob(const BenchJob& job, ChildRunner runChild);
+void RunBenchJob(const BenchJob& job, ChildRunnerWithOptions runChild);
 
 bool AllBenchesFinished();

@@ -140,17 +140,22 @@ DWORD MsUntil(ULONGLONG deadline) {
 
 std::atomic<unsigned> childrenEndedAtTheirBound{0};
 
-// Cuts one block into lines and routes them; what the child would log past its budget is dropped.
+// How the runner's own lines name the child.
+const std::string& ChildName(const std::string& commandLine, const ChildRunOptions& options) {
+  return options.name.empty() ? commandLine : options.name;
+}
+
+// Cuts one block into lines and routes them; what the child would log past its budget is dropped,
+// and a line past the cap is told as droppedLine says.
 void RouteBlock(const char* block, DWORD length, CappedLineCutter& cutter, ChildLogBudget& budget,
-                std::vector<std::string>& lines, std::string& result) {
+                const std::string& droppedLine, std::vector<std::string>& lines,
+                std::string& result) {
   lines.clear();
   const std::vector<size_t> drops = cutter.Cut(block, length, lines);
   size_t nextDrop = 0;
   for (size_t i = 0; i <= lines.size(); ++i) {
     for (; nextDrop < drops.size() && drops[nextDrop] == i; ++nextDrop) {
-      WriteLogLine(kLogB, __LINE__,
-                   "ERROR: dropped a child's message line longer than " +
-                       ToString(unsigned(kMessageLineCap)) + " bytes");
+      WriteLogLine(kLogB, __LINE__, droppedLine);
     }
     if (i == lines.size()) break;
     const MessageLineKind kind = ClassifyMessageLine(lines[i]);
@@ -164,10 +169,18 @@ void RouteBlock(const char* block, DWORD length, CappedLineCutter& cutter, Child
 unsigned ChildrenEndedAtTheirBound() { return childrenEndedAtTheirBound; }
 
 ChildReading ReadChildOutput(HANDLE readEnd, HANDLE process, const ChildTree& tree,
-                             DWORD timeLimitMs, const std::string& commandLine) {
+                             const ChildRunOptions& options, const std::string& commandLine) {
   ChildReading reading;
   reading.result = kRunnerNoResults;
+  const DWORD timeLimitMs = options.timeLimitMs;
   const ULONGLONG bound = timeLimitMs == INFINITE ? kNoDeadline : GetTickCount64() + timeLimitMs;
+  const std::string& name = ChildName(commandLine, options);
+  // Only a child named by its caller is named here; the others keep the line they always had.
+  const std::string droppedLine =
+      "ERROR: dropped " +
+      (options.name.empty() ? std::string("a child's message line")
+                            : "a message line of " + options.name) +
+      " longer than " + ToString(unsigned(kMessageLineCap)) + " bytes";
   bool childEnded = false;
   CappedLineCutter cutter;
   ChildLogBudget budget;
@@ -214,18 +227,19 @@ ChildReading ReadChildOutput(HANDLE readEnd, HANDLE process, const ChildTree& tr
     const bool read = GetOverlappedResult(readEnd, &overlapped, &got, TRUE) != 0;
     if (!read) reading.endError = GetLastError();
     // A zero-length write of the child arrives as an empty read; only a broken pipe ends it.
-    if (got > 0) RouteBlock(block, got, cutter, budget, lines, reading.result);
+    if (got > 0) RouteBlock(block, got, cutter, budget, droppedLine, lines, reading.result);
     if (!read) break;
   }
   // The end of the output is not the end of the child: one that closed its output and runs on is
-  // bounded like any other.
-  if (!childEnded && WaitForSingleObject(process, MsUntil(bound)) == WAIT_TIMEOUT) {
+  // bounded like any other, unless it is to be left running.
+  if (!childEnded && options.atOutputEnd == OutputEnd::kWaitForTheChild &&
+      WaitForSingleObject(process, MsUntil(bound)) == WAIT_TIMEOUT) {
     reading.endedAtBound = tree.End(kEndedChildExitCode);
   }
   reading.unfinishedLine = cutter.InsideALine();
   if (abandoned) {
     WriteLogLine(kLogB, __LINE__,
-                 "ERROR: " + commandLine + " has ended, but its output pipe was still open " +
+                 "ERROR: " + name + " has ended, but its output pipe was still open " +
                      ToString(unsigned(kPipeGraceMs / 1000)) +
                      " s later (held by a process it started): the pipe was abandoned");
   } else if (reading.endError != ERROR_BROKEN_PIPE && readDone.valid()) {
@@ -235,7 +249,7 @@ ChildReading ReadChildOutput(HANDLE readEnd, HANDLE process, const ChildTree& tr
   if (budget.droppedLines() > 0) {
     WriteLogLine(kLogB, __LINE__,
                  "ERROR: dropped " + std::to_string(budget.droppedLines()) + " message lines (" +
-                     std::to_string(budget.droppedBytes()) + " bytes) of " + commandLine +
+                     std::to_string(budget.droppedBytes()) + " bytes) of " + name +
                      " past the run log's cap of " + std::to_string(kChildLogLineCap) +
                      " lines or " + std::to_string(kChildLogByteCap) + " bytes per child");
   }
@@ -244,7 +258,15 @@ ChildReading ReadChildOutput(HANDLE readEnd, HANDLE process, const ChildTree& tr
 
 std::string RunChild(const std::string& commandLine, const std::string& requestText,
                      DWORD timeLimitMs) {
+  ChildRunOptions options;
+  options.timeLimitMs = timeLimitMs;
+  return RunChild(commandLine, requestText, options);
+}
+
+std::string RunChild(const std::string& commandLine, const std::string& requestText,
+                     const ChildRunOptions& options) {
   std::string result = kRunnerLaunchFailed;
+  const std::string& name = ChildName(commandLine, options);
   // Declared so that an early return closes the pipe ends before the process handles.
   ChildTree tree;
   ScopedHandle process, thread;
@@ -273,40 +295,41 @@ std::string RunChild(const std::string& commandLine, const std::string& requestT
   }
 
   const ChildReading reading =
-      ReadChildOutput(outputRead.get(), process.get(), tree, timeLimitMs, commandLine);
+      ReadChildOutput(outputRead.get(), process.get(), tree, options, commandLine);
   // The answer it sent before its bound is kept; the run counts the child as crashed.
   result = reading.result;
   if (reading.endedAtBound) {
     ++childrenEndedAtTheirBound;
     WriteLogLine(kLogB, __LINE__,
-                 "ERROR: " + commandLine + " did not end within " +
-                     ToString(unsigned(timeLimitMs / 1000)) + " s and was ended");
+                 "ERROR: " + name + " did not end within " +
+                     ToString(unsigned(options.timeLimitMs / 1000)) + " s and was ended");
   }
 
   if (reading.result == kRunnerNoResults) {
     WriteLogLine(kLogB, __LINE__,
-                 "ERROR: " + commandLine + " ended without an answer" +
+                 "ERROR: " + name + " ended without an answer" +
                      (reading.unfinishedLine ? " (its last line had no line feed)" : ""));
   }
 
   // Only a process that has ended has an exit code (a running one reads "still active"); one
-  // ended at its bound goes away a moment later.
+  // ended at its bound goes away a moment later. A child left running is not waited for, and
+  // nothing it started is ended under it.
   if (WaitForSingleObject(process.get(), reading.endedAtBound ? kEndedChildWaitMs : 0) ==
       WAIT_OBJECT_0) {
     DWORD exitCode = 0;
     GetExitCodeProcess(process.get(), &exitCode);
     if (exitCode != 0) {
       WriteLogLine(kLogS, __LINE__,
-                   "ERROR: " + commandLine + " Abnormal child exit code: (" +
+                   "ERROR: " + name + " Abnormal child exit code: (" +
                        ToString(unsigned(exitCode)) +
                        ") Last error: " + ErrorCodeText(reading.endError));
     }
     // The runner is done with the child: nothing it started runs on.
-    EndLeftovers(tree, commandLine, kEndedChildExitCode);
+    EndLeftovers(tree, name, kEndedChildExitCode);
   }
   if (!process.close() || !thread.close() || !outputRead.close()) {
     WriteLogLine(kLogS, __LINE__,
-                 "ERROR: " + commandLine + " Failed to close non critical handles: " + LastErrorText());
+                 "ERROR: " + name + " Failed to close non critical handles: " + LastErrorText());
   }
   return result;
 }

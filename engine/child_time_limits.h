@@ -14,5 +14,5 @@ constexpr DWORD kGpuStatsTimeLimitMs = 30 * 1000;
 constexpr DWORD kDriveCoreTimeLimitMs = 30 * 60 * 1000;
 // A sustained-write run has no bound of the runner's own: the stage waits at most its batch's
 // 75 s for it and the run then ends without it (its job abandoned), long before any bound of a
-// drive benchmark's length could fall due.
+// drive benchmark's length could fall due. Once its output has ended it is not waited for either.
 constexpr DWORD kSustainedWriteTimeLimitMs = INFINITE;

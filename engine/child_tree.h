@@ -1,8 +1,10 @@
 #pragma once
 // A started child together with every process it starts, held in a job object of its own, so that
-// a child ended at its bound takes what it started with it, and nothing it started outlives the
-// runner's work with it: a helper left running would take processor and memory from every phase
-// that follows and could keep the child's output pipe open.
+// a child ended at its bound takes what it started with it, and nothing a child that has ended
+// started outlives the runner's work with it: a helper left running would take processor and
+// memory from every phase that follows and could keep the child's output pipe open. The job has
+// no end-on-close limit: a child the runner leaves running goes on, with what it started, after
+// the job's handle is closed.
 #include <windows.h>
 
 #include <string>
@@ -37,5 +39,6 @@ class ChildTree {
 
 // Once the runner is done with the child (it ended by itself, at its bound, or its output was
 // abandoned): ends what the child left running, with one run-log line naming program and how many
-// processes there were.
+// processes there were. Never called for a child that is left running: what it started may be
+// part of its work still going on (a drive benchmark removing its test file).
 void EndLeftovers(const ChildTree& tree, const std::string& program, UINT exitCode);

@@ -8,7 +8,6 @@
 #include "common/run_log.h"
 #include "common/text_helpers.h"
 #include "engine/benchdrive/drive_requests.h"
-#include "engine/child_time_limits.h"
 #include "common/console_line.h"
 #include "engine/phase_guard.h"
 #include "engine/phases.h"
@@ -33,12 +32,12 @@ void EraseExcludedDrives(std::vector<DriveRecord>& drives) {
 
 // The core run of one drive into its component; true when the reply brought benchmarks.
 bool RunCoreSuite(RunState& run, const DriveRecord& record, Tree& component,
-                  ChildRunner runChild) {
+                  ChildRunnerWithOptions runChild) {
   bool coreHadBenchmarks = false;
   std::string reply;
   GuardPhase(run, "DriveBench", reply, [&] {
     reply = runChild(kDriveBenchCommandLine, DriveCoreRequest(record.basePath),
-                     kDriveCoreTimeLimitMs);
+                     DriveCoreRunOptions(record.basePath));
     const nlohmann::json parsed = nlohmann::json::parse(reply);
     MergeReplyEntries(component, parsed, "componentInfo", "componentInfo.", MergeMode::Text);
     if (parsed.contains("benchmarks")) {
@@ -50,8 +49,8 @@ bool RunCoreSuite(RunState& run, const DriveRecord& record, Tree& component,
 }
 }  // namespace
 
-void RunDrivePhase(RunState& run, const DriveEnumeration& enumerate, ChildRunner runChild,
-                   const JobLauncher& launch) {
+void RunDrivePhase(RunState& run, const DriveEnumeration& enumerate,
+                   ChildRunnerWithOptions runChild, const JobLauncher& launch) {
   if (skipDriveBench) return;
   SystemInfo& info = run.systemInformation;
   ConsoleLine("INFO: Gathering drive info");

@@ -2,10 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/child_time_limits.h"
 #include "engine/json_text.h"
 #include "engine/run_state.h"
 
 const char* const kDriveBenchCommandLine = "CVNDriveBench.exe";
+
+namespace {
+std::string DriveBenchName(const std::string& basePath, const char* suite) {
+  return std::string(kDriveBenchCommandLine) + " (" + basePath + ", " + suite + ")";
+}
+}  // namespace
 
 std::string DriveCoreRequest(const std::string& basePath) {
   nlohmann::json request;
@@ -22,4 +29,20 @@ std::string SustainedWriteRequest(const std::string& basePath, double measuredMb
   request["DRIVE_TARGETDRIVE"] = basePath;
   request["DRIVE_TESTSUITE"] = "SustainedWrite";
   return CompactJsonText(request);
+}
+
+ChildRunOptions DriveCoreRunOptions(const std::string& basePath) {
+  ChildRunOptions options;
+  options.timeLimitMs = kDriveCoreTimeLimitMs;
+  options.atOutputEnd = OutputEnd::kWaitForTheChild;
+  options.name = DriveBenchName(basePath, "core run");
+  return options;
+}
+
+ChildRunOptions SustainedWriteRunOptions(const std::string& basePath) {
+  ChildRunOptions options;
+  options.timeLimitMs = kSustainedWriteTimeLimitMs;
+  options.atOutputEnd = OutputEnd::kLeaveTheChildRunning;
+  options.name = DriveBenchName(basePath, "sustained write");
+  return options;
 }

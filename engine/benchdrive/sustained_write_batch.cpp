@@ -4,7 +4,6 @@
 
 #include "common/run_log.h"
 #include "engine/benchdrive/drive_requests.h"
-#include "engine/child_time_limits.h"
 
 namespace {
 constexpr double kBatchLimitMbps = 2500.0;
@@ -25,7 +24,7 @@ void LaunchSustainedWriteBatch(const PendingSustainedWrites& pending,
     }
     WriteLogLine(kLogB, __LINE__, "INFO: Launching sustained write bench on " + key);
     launch(new BenchJob{kDriveBenchCommandLine, SustainedWriteRequest(key, mbps), key,
-                        kSustainedWriteTimeLimitMs});
+                        SustainedWriteRunOptions(key)});
     launched.insert(key);
     sum += mbps;
   }

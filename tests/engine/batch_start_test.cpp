@@ -15,7 +15,7 @@
 namespace {
 constexpr DWORD kCoreRunMs = 400;
 
-std::string SlowCoreRun(const std::string&, const std::string&, DWORD) {
+std::string SlowCoreRun(const std::string&, const std::string&, const ChildRunOptions&) {
   Sleep(kCoreRunMs);
   return R"({"benchmarks":[{"sequentialWrite":480.5}],"componentInfo":[{"model":"x"}]})";
 }

@@ -20,7 +20,8 @@ constexpr DWORD kGiveUpMs = 60000;
 
 void Launch(const std::string& benchName, const std::string& command,
             const std::vector<std::string>& script) {
-  LaunchBenchAsync(new BenchJob{command, ScriptRequest(script), benchName, kTestChildBoundMs});
+  LaunchBenchAsync(
+      new BenchJob{command, ScriptRequest(script), benchName, ChildRunOptions{kTestChildBoundMs}});
 }
 
 bool WaitUntil(bool (*done)(), DWORD limitMs = kGiveUpMs) {
@@ -80,8 +81,8 @@ TEST(BenchJobs, AChildAnsweringAnEmptyResultFinishesTheJob) {
 TEST(BenchJobs, ExceptionOutOfTheRunnerFinishesTheJobWithTheLaunchError) {
   OutputWatch capture(OutputWatch::kConsoleCaptured);
   ASSERT_TRUE(benchResults.Register("throws"));
-  RunBenchJob(BenchJob{"child.exe", "{}", "throws", kTestChildBoundMs},
-              [](const std::string&, const std::string&, DWORD) -> std::string {
+  RunBenchJob(BenchJob{"child.exe", "{}", "throws", ChildRunOptions{kTestChildBoundMs}},
+              [](const std::string&, const std::string&, const ChildRunOptions&) -> std::string {
                 throw std::bad_alloc();
               });
   EXPECT_EQ(benchResults.Lookup("throws"), launchFailed);

@@ -226,6 +226,100 @@ TEST(RunChild, LeavesNothingRunningOnceTheChildHasEnded) {
   }
 }
 
+// A child whose options leave it running once its output has ended: the runner is done with it at
+// once, long before its bound, whether or not it answered; neither it nor the helper it started is
+// ended or waited for, and no exit code is read. Released afterwards, both run to their own end.
+TEST(RunChild, LeavesAChildRunningOnceItsOutputHasEndedWhenItsOptionsSaySo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answer;
+    std::string result;
+    std::vector<LogEntry> errors;
+  } const cases[] = {
+      {"an answer", {"line:R: {\"a\":1}"}, "{\"a\":1}", {}},
+      {"no answer", {"line:S: working"}, noResults,
+       {{"B ", "ERROR: Left (X:, test) ended without an answer"}}},
+  };
+  for (const Case& c : cases) {
+    OutputWatch capture(OutputWatch::kConsoleCaptured);
+    TempDir dir;
+    const std::string release = "wait-file:120000:" + dir.File("release");
+    std::vector<std::string> script = {
+        "own-pid:" + dir.File("child.pid"),
+        "spawn:own-pid:" + dir.File("helper.pid") + ";close-output;" + release + ";touch:" +
+            dir.File("helper.done")};
+    script.insert(script.end(), c.answer.begin(), c.answer.end());
+    script.insert(script.end(), {"close-output", release, "touch:" + dir.File("child.done")});
+    ChildRunOptions options;
+    options.timeLimitMs = kTestChildBoundMs;
+    options.atOutputEnd = OutputEnd::kLeaveTheChildRunning;
+    options.name = "Left (X:, test)";
+    const unsigned endedBefore = ChildrenEndedAtTheirBound();
+
+    EXPECT_EQ(RunChild(FakeChildCommand(), ScriptRequest(script), options), c.result) << c.name;
+    SpawnedProcess child(dir.File("child.pid"));
+    SpawnedProcess helper(dir.File("helper.pid"));
+    EXPECT_TRUE(child.Running()) << c.name;
+    EXPECT_TRUE(helper.Running()) << c.name;
+    EXPECT_EQ(ChildrenEndedAtTheirBound(), endedBefore) << c.name;
+    std::vector<LogEntry> errors;
+    for (const LogEntry& entry : capture.Log()) {
+      if (entry.message.rfind("ERROR", 0) == 0) errors.push_back(entry);
+    }
+    EXPECT_EQ(errors, c.errors) << c.name;
+
+    dir.Write("release", "1");
+    for (int i = 0; i < 1200 && (child.Running() || helper.Running()); ++i) Sleep(50);
+    EXPECT_TRUE(dir.Exists("child.done")) << c.name;
+    EXPECT_TRUE(dir.Exists("helper.done")) << c.name;
+  }
+}
+
+// A child its caller named is named so in each line the runner writes about it; the other
+// children's lines are the tests' above.
+TEST(RunChild, NamesAChildAsItsOptionsSay) {
+  const std::string abnormal = "ERROR: Named (X:, test) Abnormal child exit code: (";
+  const std::string lastError = ") Last error: " + ErrorCodeText(ERROR_BROKEN_PIPE);
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;
+    DWORD boundMs;
+    std::vector<LogEntry> errors;
+  } const cases[] = {
+      {"past its bound, without an answer",
+       {"sleep:60000"},
+       2000,
+       {{"B ", "ERROR: Named (X:, test) did not end within 2 s and was ended"},
+        {"B ", "ERROR: Named (X:, test) ended without an answer"},
+        {"S ", abnormal + "1" + lastError}}},
+      {"an overlong line and an exit code of its own",
+       {"long:" + std::to_string(kMessageLineCap + 10) + ":S: ", "line:R: {}", "exit:3"},
+       kTestChildBoundMs,
+       {{"B ", "ERROR: dropped a message line of Named (X:, test) longer than " +
+                   std::to_string(kMessageLineCap) + " bytes"},
+        {"S ", abnormal + "3" + lastError}}},
+      {"a helper that holds its output",
+       {"spawn:sleep:60000", "line:R: {}", "exit:0"},
+       kTestChildBoundMs,
+       {{"B ", "ERROR: Named (X:, test) has ended, but its output pipe was still open 3 s later "
+               "(held by a process it started): the pipe was abandoned"},
+        {"B ", "ERROR: Named (X:, test) has ended, but 1 process it started was still running: "
+               "it was ended"}}},
+  };
+  for (const Case& c : cases) {
+    OutputWatch capture(OutputWatch::kConsoleCaptured);
+    ChildRunOptions options;
+    options.timeLimitMs = c.boundMs;
+    options.name = "Named (X:, test)";
+    RunChild(FakeChildCommand(), ScriptRequest(c.script), options);
+    std::vector<LogEntry> errors;
+    for (const LogEntry& entry : capture.Log()) {
+      if (entry.message.rfind("ERROR", 0) == 0) errors.push_back(entry);
+    }
+    EXPECT_EQ(errors, c.errors) << c.name;
+  }
+}
+
 // A child that gave no answer is named once, and so is an answer that lacks its line feed; the
 // runner returns its "No results" error object all the same.
 TEST(RunChild, NamesAChildThatEndedWithoutAnAnswer) {

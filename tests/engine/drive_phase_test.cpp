@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/child_runner.h"
 #include "engine/child_time_limits.h"
 #include "engine/phases.h"
@@ -21,8 +23,12 @@ std::map<std::string, std::string> answers;  // by requested drive
 std::vector<std::pair<std::string, std::string>> runs;
 
 std::string AnswerFromTable(const std::string& commandLine, const std::string& requestText,
-                            DWORD timeLimitMs) {
-  EXPECT_EQ(timeLimitMs, kDriveCoreTimeLimitMs);
+                            const ChildRunOptions& options) {
+  // Bounded, waited for, and named with its drive in the runner's lines.
+  EXPECT_EQ(options.timeLimitMs, kDriveCoreTimeLimitMs);
+  EXPECT_EQ(options.atOutputEnd, OutputEnd::kWaitForTheChild);
+  const std::string drive = nlohmann::json::parse(requestText).at("DRIVE_TARGETDRIVE");
+  EXPECT_EQ(options.name, "CVNDriveBench.exe (" + drive + ", core run)");
   runs.emplace_back(commandLine, requestText);
   for (const auto& answer : answers) {
     if (requestText.find("\"" + answer.first + "\"") != std::string::npos) return answer.second;
@@ -111,7 +117,7 @@ TEST(RunDrivePhase, ADriveWhoseChildOutlastsItsBoundIsPushedWithItsFactsAndTheNe
   RunDrivePhase(
       run,
       [](SystemInfo& info) { info.drives = {Target("C:", 300, 0), Target("D:", 200, 1)}; },
-      [](const std::string&, const std::string& requestText, DWORD) {
+      [](const std::string&, const std::string& requestText, const ChildRunOptions&) {
         const bool hangs = requestText.find("\"C:\"") != std::string::npos;
         return RunChild(FakeChildCommand(),
                         ScriptRequest({hangs ? "sleep:60000" : "line:R: {\"componentInfo\":[{\"model\":\"y\"}]}"}),

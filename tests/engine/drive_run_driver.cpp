@@ -65,8 +65,11 @@ FakeRowQuery CraftedRows(const nlohmann::json& drives) {
 DWORD coreBoundMs = INFINITE;
 
 std::string RunCoreWithinScenarioBound(const std::string& commandLine,
-                                       const std::string& requestText, DWORD timeLimitMs) {
-  return RunChild(commandLine, requestText, std::min(timeLimitMs, coreBoundMs));
+                                       const std::string& requestText,
+                                       const ChildRunOptions& options) {
+  ChildRunOptions bounded = options;
+  bounded.timeLimitMs = std::min(options.timeLimitMs, coreBoundMs);
+  return RunChild(commandLine, requestText, bounded);
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "tests/support/engine_run.h"
 #include "tests/support/payload_decoder.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -145,7 +146,8 @@ TEST(DriveRun, ACoreRunEndedAtItsBoundKeepsItsAnswerAndCrashesTheRun) {
   ASSERT_EQ(run.process.exitCode, 0) << run.process.output;
   ASSERT_TRUE(run.document.is_object()) << run.process.output;
 
-  const std::string ended = "ERROR: CVNDriveBench.exe did not end within 3 s and was ended";
+  const std::string ended =
+      "ERROR: CVNDriveBench.exe (C:, core run) did not end within 3 s and was ended";
   EXPECT_TRUE(run.Printed(ended)) << run.process.output;
   EXPECT_TRUE(run.Logged(ended));
   ASSERT_EQ(run.document["components"].size(), 1u);
@@ -153,6 +155,90 @@ TEST(DriveRun, ACoreRunEndedAtItsBoundKeepsItsAnswerAndCrashesTheRun) {
   EXPECT_EQ(drive["componentInfo"]["driveModel"], "fake");
   EXPECT_EQ(drive["benchmarks"], json({{"sequentialWrite", "100"}, {"sustainedWrite", "900"}}));
   EXPECT_EQ(run.document["systemInfo"]["clientCrashed"], "true");
+}
+
+// A drive benchmark that closes its output and runs on, as one that removes its test file after
+// answering may. A sustained write is done once its output has ended: what it answered counts,
+// the next batch starts at once, and its process is left running, neither waited for nor ended.
+// A core run keeps its bound: it is waited for up to it, then ended, and its answer kept. Here the
+// child runs on until the test releases it after the run, or for two batch times.
+TEST(DriveRun, AChildThatClosesItsOutputAndRunsOnIsLeftOrEndedAsItsSuiteSays) {
+  const std::string runsOn = "close-output\nwait-file:120000:release\ntouch:done\n";
+  struct Case {
+    const char* shows;
+    std::string coreC, sustainedC;  // C:'s scripts; the one that runs on tells its id first
+    int coreBoundMs;                // 0: the core run's own bound
+    bool leftRunning;               // C:'s child still ran when the run had ended
+    std::vector<std::string> runnerLines;  // the runner's console lines about C:'s child
+    json benchmarksC;
+    const char* crashed;
+  } const cases[] = {
+      {"a sustained write that answers",
+       CoreAnswer("2000"),
+       "own-pid:C.pid\nline:R: {\"benchmarks\":[{\"sustainedWrite\":901}]}\n" + runsOn, 0, true,
+       {},
+       {{"sequentialWrite", "2000"}, {"sustainedWrite", "901"}},
+       "false"},
+      {"a sustained write without an answer",
+       CoreAnswer("2000"),
+       "own-pid:C.pid\nline:B: writing\n" + runsOn, 0, true,
+       {"ERROR: CVNDriveBench.exe (C:, sustained write) ended without an answer"},
+       {{"sequentialWrite", "2000"}},
+       "false"},
+      {"a core run that answers and runs past its bound",
+       "own-pid:C.pid\n" + CoreAnswer("2000") + runsOn,
+       kSustainedAnswer, 3000, false,
+       {"ERROR: CVNDriveBench.exe (C:, core run) did not end within 3 s and was ended"},
+       {{"sequentialWrite", "2000"}, {"sustainedWrite", "900"}},
+       "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    // 2000 MB/s each: D: waits for C:'s batch to finish.
+    json scenario = {{"batchTimeMs", 60000},
+                     {"batchLimit", 5},
+                     {"drives", {Drive("C:", 0, 40), Drive("D:", 1, 30)}}};
+    if (c.coreBoundMs != 0) scenario["coreBoundMs"] = c.coreBoundMs;
+    TempDir dir;
+    const DriveRun run = RunDriver(dir, scenario,
+                                   {{"CVNDriveBench.C.Core.script", c.coreC},
+                                    {"CVNDriveBench.D.Core.script", CoreAnswer("2000")},
+                                    {"CVNDriveBench.C.SustainedWrite.script", c.sustainedC},
+                                    {"CVNDriveBench.D.SustainedWrite.script", kSustainedAnswer}});
+    SpawnedProcess childC(dir.File("C.pid"));
+    ASSERT_TRUE(childC.idWritten());
+    EXPECT_EQ(childC.Running(), c.leftRunning);
+    EXPECT_EQ(run.process.exitCode, 0) << run.process.output;
+    ASSERT_TRUE(run.document.is_object()) << run.process.output;
+
+    EXPECT_TRUE(run.Printed("INFO: Launching sustained write bench on D:")) << run.process.output;
+    EXPECT_EQ(run.PrintedStartingWith("ERROR: Sustained write"), 0) << run.process.output;
+    std::vector<std::string> runnerLines;
+    for (std::string line : SplitLines(run.process.output)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("ERROR: CVNDriveBench.exe", 0) == 0) runnerLines.push_back(line);
+    }
+    EXPECT_EQ(runnerLines, c.runnerLines) << run.process.output;
+    for (const std::string& line : c.runnerLines) EXPECT_TRUE(run.Logged(line)) << line;
+
+    const json& components = run.document["components"];
+    ASSERT_EQ(components.size(), 2u) << run.process.output;
+    EXPECT_EQ(components[0]["componentInfo"]["basePath"], "C:");
+    EXPECT_EQ(components[0]["benchmarks"], c.benchmarksC);
+    EXPECT_EQ(components[1]["benchmarks"],
+              json({{"sequentialWrite", "2000"}, {"sustainedWrite", "900"}}));
+    EXPECT_EQ(run.document["systemInfo"]["clientCrashed"], c.crashed);
+
+    // A child left running goes on to its own end once released; one ended at its bound never
+    // got there.
+    dir.Write("release", "1");
+    if (c.leftRunning) {
+      for (int i = 0; i < 1200 && childC.Running(); ++i) Sleep(50);
+      EXPECT_TRUE(dir.Exists("done"));
+    } else {
+      EXPECT_FALSE(dir.Exists("done"));
+    }
+  }
 }
 
 TEST(DriveRun, EndsWhileASustainedWriteStillRunsPastTheTimeLimit) {

@@ -112,6 +112,12 @@ TEST(LaunchSustainedWriteBatch, SendsEachDriveItsMeasuredSpeed) {
   EXPECT_EQ(recorded.jobs[1].requestText, SustainedWriteRequest("D:", 0));
   EXPECT_EQ(recorded.jobs[2].requestText, SustainedWriteRequest("E:", 480.5));
   EXPECT_EQ(launched, (LaunchedSustainedWrites{"C:", "D:", "E:"}));
+  // No bound of the runner's own, done once its output has ended, named with its drive.
+  for (const BenchJob& job : recorded.jobs) {
+    EXPECT_EQ(job.options.timeLimitMs, INFINITE) << job.benchName;
+    EXPECT_EQ(job.options.atOutputEnd, OutputEnd::kLeaveTheChildRunning) << job.benchName;
+  }
+  EXPECT_EQ(recorded.jobs[1].options.name, "CVNDriveBench.exe (D:, sustained write)");
 }
 
 // A run's stage on a clock of the test's own: each sleep moves it on by one second, and each
