@@ -1,9 +1,14 @@
 #pragma once
-// The result file a graphics test leaves: the frame rate and three lines that are only logged.
+// The result file a graphics test leaves: whether the test wrote it in its own run, the frame rate
+// and three lines that are only logged.
+#include <cstdint>
 #include <string>
 
 struct GpuTestResult {
-  double fps = 0.0;         // the first line as atof reads it: 0 when it is not a number
+  double fps = 0.0;         // the first line as atof reads it: 0 when it is not a number, and 0
+                            // when its value is not a finite number of at least 0 (rateRefused)
+  std::string fpsLine;      // the first line as written
+  bool rateRefused = false; // the first line's value was infinite, NaN or negative
   std::string frameStats;   // FS
   std::string deviceStats;  // DS
   std::string fpsDetail;    // FPSDET
@@ -12,3 +17,20 @@ struct GpuTestResult {
 // Reads the file in text mode (CR LF reads as LF). False when it is missing, holds fewer than four
 // lines, or its fourth line has no line end; lines after the fourth are ignored.
 bool ReadGpuTestResult(const std::string& fileName, GpuTestResult& result);
+
+// What the file system says of a result file's name: whether there is something there, and when
+// it was last written and how long it is, in the file system's own stamps.
+struct ResultFileStamp {
+  enum State { Absent, Present, Unreadable } state = Absent;
+  uint64_t lastWrite = 0;  // FILETIME ticks
+  uint64_t size = 0;
+};
+ResultFileStamp ReadResultFileStamp(const std::string& fileName);
+
+// Whether the file seen after a test was written after the stamp taken before it started: there
+// was none before, or its last write or its length changed. Both stamps come from the same file
+// system, so no clock is set against another and a write in the very instant of the start counts;
+// only a rewrite of the same length within one tick of the file system's clock after a file of
+// before would pass unseen, and it is refused rather than an old figure kept. A name whose stamp
+// could not be read before proves nothing, so nothing there counts.
+bool WrittenSince(const ResultFileStamp& before, const ResultFileStamp& after);
