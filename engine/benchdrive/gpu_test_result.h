@@ -5,13 +5,13 @@
 #include <string>
 
 struct GpuTestResult {
-  double fps = 0.0;         // the first line as atof reads it: 0 when it is not a number, and 0
-                            // when its value is not a finite number of at least 0 (rateRefused)
-  std::string fpsLine;      // the first line as written
-  bool rateRefused = false; // the first line's value was infinite, NaN or negative
-  std::string frameStats;   // FS
-  std::string deviceStats;  // DS
-  std::string fpsDetail;    // FPSDET
+  double fps = 0.0;          // the first line as atof reads it: 0 when it is not a number, and 0
+                             // when its value is not a finite number of at least 0 (rateRefused)
+  std::string fpsLine;       // the first line as written
+  bool rateRefused = false;  // the first line's value was infinite, NaN or negative
+  std::string frameStats;    // FS
+  std::string deviceStats;   // DS
+  std::string fpsDetail;     // FPSDET
 };
 
 // Reads the file in text mode (CR LF reads as LF). False when it is missing, holds fewer than four
@@ -27,10 +27,10 @@ struct ResultFileStamp {
 };
 ResultFileStamp ReadResultFileStamp(const std::string& fileName);
 
-// Whether the file seen after a test was written after the stamp taken before it started: there
-// was none before, or its last write or its length changed. Both stamps come from the same file
-// system, so no clock is set against another and a write in the very instant of the start counts;
-// only a rewrite of the same length within one tick of the file system's clock after a file of
-// before would pass unseen, and it is refused rather than an old figure kept. A name whose stamp
-// could not be read before proves nothing, so nothing there counts.
+// Whether the file seen after a test was written since the stamp taken before the test started:
+// nothing was there before, or its last write or its length changed. Both stamps are the file
+// system's own, so no clock is set against another, and a file written in the very instant of the
+// start counts. Only a rewrite of the same length within the same tick of the file system's clock
+// as the file of before (100 ns on NTFS, 2 s on FAT) looks unchanged: the test then fails rather
+// than keep an old figure. Nothing counts where the stamp before could not be read.
 bool WrittenSince(const ResultFileStamp& before, const ResultFileStamp& after);

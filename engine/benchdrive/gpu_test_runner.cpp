@@ -42,8 +42,8 @@ bool StartGpuTest(std::string& commandLine, ScopedHandle& process, ScopedHandle&
 int RunGpuTest(std::string& commandLine, const std::string& exeName, const std::string& displayName,
                double& fps, DWORD waitLimitMs) {
   // A result file of an earlier run, or one another test wrote, is no score of this test: only a
-  // file written after this stamp counts. It is not removed beforehand: under Wine the name may be
-  // a link, and removing it would remove its target.
+  // file written after this stamp counts. It is not removed beforehand, since nothing says whose it
+  // is: under Wine the name may be a link, whose removal would remove its target.
   const std::string fileName = exeName + ".dat";
   const ResultFileStamp before = ReadResultFileStamp(fileName);
   ChildTree tree;
