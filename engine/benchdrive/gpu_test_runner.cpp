@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/console_line.h"
+#include "common/line_text.h"
 #include "common/platform/scoped_handle.h"
 #include "common/run_log.h"
 #include "common/text_helpers.h"
@@ -11,6 +12,8 @@
 
 namespace {
 constexpr UINT kEndedTestExitCode = 1;
+// Enough of a refused frame rate's line to see what it was; the line may be any length.
+constexpr size_t kShownRateBytes = 64;
 
 // Starts the test in a process group and a job of its own, shown normally; it inherits no handle,
 // so it can hold no pipe end of a background job's child started at the same moment.
@@ -38,6 +41,11 @@ bool StartGpuTest(std::string& commandLine, ScopedHandle& process, ScopedHandle&
 
 int RunGpuTest(std::string& commandLine, const std::string& exeName, const std::string& displayName,
                double& fps, DWORD waitLimitMs) {
+  // A result file of an earlier run, or one another test wrote, is no score of this test: only a
+  // file written after this stamp counts. It is not removed beforehand, since nothing says whose it
+  // is: under Wine the name may be a link, whose removal would remove its target.
+  const std::string fileName = exeName + ".dat";
+  const ResultFileStamp before = ReadResultFileStamp(fileName);
   ChildTree tree;
   ScopedHandle process, thread;
   if (!StartGpuTest(commandLine, process, thread, tree)) {
@@ -67,13 +75,19 @@ int RunGpuTest(std::string& commandLine, const std::string& exeName, const std::
     WriteLogLine(kLogS, __LINE__, procRetCode + ToString(unsigned(exitCode)));
     return 1;
   }
-  const std::string fileName = exeName + ".dat";
   GpuTestResult result;
-  if (!ReadGpuTestResult(fileName, result)) {
+  if (!WrittenSince(before, ReadResultFileStamp(fileName)) ||
+      !ReadGpuTestResult(fileName, result)) {
     WriteLogLine(kLogS, __LINE__, procRetCode + "0");
     return 1;
   }
   DeleteFileA(fileName.c_str());
+  if (result.rateRefused) {
+    WriteLogLine(kLogS, __LINE__,
+                 "WARN: " + displayName + " wrote the frame rate \"" +
+                     ShortLineText(result.fpsLine, kShownRateBytes) +
+                     "\", which is not a finite number of at least 0: counted as 0");
+  }
   WriteLogLine(kLogS, __LINE__,
                "INFO: " + displayName + " FPS: " + DoubleToString(result.fps) + " FS=(" +
                    result.frameStats + ") DS=(" + result.deviceStats + ") FPSDET=(" +

@@ -68,6 +68,11 @@ TEST(ChildFrame, LinesAndExitCodeOfEachWayThrough) {
        "B: ERROR: standard: parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; "
        "expected '[', '{', or a literal\n",
        kTestIncomplete},
+      {"a request that does not parse, holding a DEL: one line, which shows it escaped",
+       withAllocationHandler, "\x7F", Ending::Normally,
+       "B: ERROR: standard: parse error at line 1, column 1: syntax error while parsing value - "
+       "invalid literal; last read: '<U+007F>'\n",
+       kTestIncomplete},
       {"a key of another type", withAllocationHandler, "{\"TEST_KEY\":1}", Ending::Normally,
        launch + "B: ERROR: standard: type must be boolean, but is number\n", kTestIncomplete},
       {"an allocation failure with its own handler", withAllocationHandler, "{\"TEST_KEY\":false}",

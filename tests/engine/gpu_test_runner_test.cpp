@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,31 +29,45 @@ const char* const kTestNames[] = {"MELDRA", "TOSK", "LUNE", "BRISQ", "KORAV", "Z
 TEST(GpuTestResultFile, ReadsFourLinesWithTheirLineEnds) {
   struct Case {
     const char* name;
-    const char* bytes;  // nullptr: no file
+    std::string bytes;  // "none": no file
     bool read;
     double fps;
+    bool rateRefused;
     const char* frameStats;
     const char* fpsDetail;
   };
+  const std::string none = "none";
   const Case cases[] = {
-      {"four lines", "57.3456\nfs\nds\ndet\n", true, 57.3456, "fs", "det"},
-      {"CR LF reads like LF", "57.3456\r\nfs\r\nds\r\ndet\r\n", true, 57.3456, "fs", "det"},
-      {"a fifth line is ignored", "1.5\nfs\nds\ndet\nfifth\n", true, 1.5, "fs", "det"},
-      {"leading blanks before the rate", "  42\nfs\nds\ndet\n", true, 42, "fs", "det"},
-      {"a rate that is no number reads 0", "fast\nfs\nds\ndet\n", true, 0, "fs", "det"},
-      {"empty detail lines", "3\n\n\n\n", true, 3, "", ""},
-      {"three lines", "57.3\nfs\nds\n", false, 0, "", ""},
-      {"a fourth line without its line end", "57.3\nfs\nds\ndet", false, 0, "", ""},
-      {"an empty file", "", false, 0, "", ""},
-      {"no file", nullptr, false, 0, "", ""},
+      {"four lines", "57.3456\nfs\nds\ndet\n", true, 57.3456, false, "fs", "det"},
+      {"CR LF reads like LF", "57.3456\r\nfs\r\nds\r\ndet\r\n", true, 57.3456, false, "fs", "det"},
+      {"a fifth line is ignored", "1.5\nfs\nds\ndet\nfifth\n", true, 1.5, false, "fs", "det"},
+      {"leading blanks before the rate", "  42\nfs\nds\ndet\n", true, 42, false, "fs", "det"},
+      {"a rate that is no number reads 0", "fast\nfs\nds\ndet\n", true, 0, false, "fs", "det"},
+      {"-0 reads 0", "-0\nfs\nds\ndet\n", true, 0, false, "fs", "det"},
+      {"a rate too large for a double is refused", "1e400\nfs\nds\ndet\n", true, 0, true, "fs",
+       "det"},
+      {"a negative rate is refused", "-5\nfs\nds\ndet\n", true, 0, true, "fs", "det"},
+      {"inf is refused, whatever the runtime's atof makes of it", " -INF\nfs\nds\ndet\n", true, 0,
+       true, "fs", "det"},
+      {"nan is refused", "nan\nfs\nds\ndet\n", true, 0, true, "fs", "det"},
+      {"a long line of digits is refused", std::string(5000, '7') + "\nfs\nds\ndet\n", true, 0,
+       true, "fs", "det"},
+      {"empty detail lines", "3\n\n\n\n", true, 3, false, "", ""},
+      {"three lines", "57.3\nfs\nds\n", false, 0, false, "", ""},
+      {"a fourth line without its line end", "57.3\nfs\nds\ndet", false, 0, false, "", ""},
+      {"an empty file", "", false, 0, false, "", ""},
+      {"no file", none, false, 0, false, "", ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (c.bytes != nullptr) dir.Write("TEST.dat", c.bytes);
+    if (c.bytes != none) dir.Write("TEST.dat", c.bytes);
     GpuTestResult result;
     ASSERT_EQ(ReadGpuTestResult(dir.File("TEST.dat"), result), c.read) << c.name;
     if (!c.read) continue;
     EXPECT_EQ(result.fps, c.fps) << c.name;
+    EXPECT_FALSE(std::signbit(result.fps)) << c.name;
+    EXPECT_EQ(result.rateRefused, c.rateRefused) << c.name;
+    EXPECT_EQ(result.fpsLine, c.bytes.substr(0, c.bytes.find_first_of("\r\n"))) << c.name;
     EXPECT_EQ(result.frameStats, c.frameStats) << c.name;
     EXPECT_EQ(result.fpsDetail, c.fpsDetail) << c.name;
   }
@@ -173,6 +188,84 @@ TEST_F(GpuTestFolder, TheFirstFailureEndsTheAdaptersTests) {
                                   " GPU benchmark failed, aborting further tests on this GPU"}))
         << c.name;
     EXPECT_EQ(dir.Exists(failing + ".dat"), c.fileLeft) << c.name;
+  }
+}
+
+// A score is only what the test wrote in its own run, and only a finite number of at least 0:
+// Tosk, run after Tarvel (which succeeds), with a result file of before or none, writing its own
+// or not.
+TEST_F(GpuTestFolder, AScoreIsAFiniteRateTheTestWroteInItsOwnRun) {
+  struct Case {
+    const char* shows;
+    bool leftFromBefore;  // TOSK.dat lies in the folder when the run starts
+    bool tarvelWritesIt;  // Tarvel writes TOSK.dat before Tosk starts
+    std::string rate;     // the first line of the file Tosk writes; "none": it writes none
+    const char* score;    // Tosk's score; nullptr: the test failed
+    std::string refused;  // what the line on a refused rate shows; empty: no such line
+    const char* fps;      // the frame rate of Tosk's FPS line
+  };
+  const std::string none = "none";
+  const std::string digits(1000000, '9');
+  const Case cases[] = {
+      {"a file of before, and a test that ends with 0 without writing", true, false, none, nullptr,
+       "", nullptr},
+      {"a file the test before wrote, and a test that ends with 0 without writing", false, true,
+       none, nullptr, "", nullptr},
+      {"a file of before that the test writes anew, as long as it was", true, false, "30", "30", "",
+       "30"},
+      {"no file before, and a good file the test writes", false, false, "57.3456", "57.3", "",
+       "57.3456"},
+      {"a rate too large for a double", false, false, "1e400", "0", "1e400", "0"},
+      {"a negative rate", false, false, "-5", "0", "-5", "0"},
+      {"inf", false, false, "inf", "0", "inf", "0"},
+      {"nan", false, false, "nan", "0", "nan", "0"},
+      {"a very long line of digits", false, false, digits, "0",
+       digits.substr(0, 64) + "... (1000000 bytes)", "0"},
+  };
+  const std::vector<GpuTestRow> all = GpuTestTable();
+  const std::vector<GpuTestRow> table(all.begin(), all.begin() + 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    for (const char* name : {"MELDRA", "TOSK"}) {
+      DeleteFileA((std::string(name) + ".ran").c_str());
+      DeleteFileA((std::string(name) + ".dat").c_str());
+    }
+    if (c.leftFromBefore) dir.Write("TOSK.dat", "99\nfs TOSK\nds\ndet\n");
+    const std::string writesOld = "file:TOSK.dat:99\\nfs TOSK\\nds\\ndet\\n\n";
+    Script("MELDRA",
+           (c.tarvelWritesIt ? writesOld : "") + "file:MELDRA.dat:20\\nfs\\nds\\ndet\\n\n");
+    Script("TOSK",
+           c.rate == none ? "" : "file:TOSK.dat:" + c.rate + "\\nfs TOSK\\nds\\ndet\\n\n");
+    component.clear();
+    OutputWatch caseWatch(OutputWatch::kConsoleCaptured);
+    RunAdapterTests(table, 0, component, GpuTestLaunch{dir.path() + "\\", 120000});
+
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"MELDRA", "TOSK"}));
+    EXPECT_EQ(component.get<std::string>("benchmarks.dx09Tarvel", ""), "20");
+    std::vector<LogEntry> expected = {
+        {"S ", "INFO: Tarvel FPS: 20 FS=(fs) DS=(ds) FPSDET=(det)"}};
+    if (c.score == nullptr) {
+      EXPECT_EQ(component.count("benchmarks.dx09Tosk"), 0u);
+      expected.push_back({"S ", "ERROR: Tosk procretcode: 0"});
+      expected.push_back(
+          {"B ", "ERROR: Tosk GPU benchmark failed, aborting further tests on this GPU"});
+      EXPECT_TRUE(dir.Exists("TOSK.dat")) << "a file that was not read stays";
+    } else {
+      EXPECT_EQ(component.get<std::string>("benchmarks.dx09Tosk", "none"), c.score);
+      EXPECT_NE(caseWatch.Console().find("INFO: GPU score on Tosk = " + std::string(c.score) +
+                                         " FPS\n"),
+                std::string::npos)
+          << caseWatch.Console();
+      if (!c.refused.empty()) {
+        expected.push_back({"S ", "WARN: Tosk wrote the frame rate \"" + c.refused +
+                                      "\", which is not a finite number of at least 0: counted "
+                                      "as 0"});
+      }
+      expected.push_back(
+          {"S ", "INFO: Tosk FPS: " + std::string(c.fps) + " FS=(fs TOSK) DS=(ds) FPSDET=(det)"});
+      EXPECT_FALSE(dir.Exists("TOSK.dat"));
+    }
+    EXPECT_EQ(caseWatch.Log(), expected);
   }
 }
 

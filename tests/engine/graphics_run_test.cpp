@@ -77,6 +77,35 @@ TEST(GraphicsRun, TheDisplaysAdapterBecomesAGraphicsComponent) {
   EXPECT_EQ(run.debugDocument["systemInfo"]["clientCrashed"], "false");
 }
 
+// In a real run: a result file left from before in the run folder is no score of the test that
+// ends with 0 without writing one, and a rate of 1e400 counts as 0.
+TEST(GraphicsRun, AFileOfBeforeIsNoScoreAndAnInfiniteRateCountsAs0) {
+  EngineRunSetup setup = WithFakeGraphicsTests();
+  setup.files["BRISQ.script"] = "no-std-handles\nfile:BRISQ.dat:1e400\\nfs\\nds\\ndet\\n\n";
+  setup.files["KORAV.script"] = "no-std-handles\n";
+  setup.files["KORAV.dat"] = "99\nfs\nds\ndet\n";
+  const EngineRun run = RunEngine(setup);
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.output;
+  ASSERT_TRUE(run.debugDocument.is_object()) << run.process.output;
+
+  const json graphics = GraphicsComponent(run);
+  ASSERT_TRUE(graphics.is_object()) << run.process.output;
+  const json expectedScores = {{"dx09Tarvel", "16.5"},
+                               {"dx09Tosk", "14.5"},
+                               {"dx09Belmot", "14.5"},
+                               {"dx10Yskar", "0"}};
+  EXPECT_EQ(graphics["benchmarks"], expectedScores);
+  EXPECT_TRUE(run.Logged("WARN: Yskar wrote the frame rate \"1e400\", which is not a finite number "
+                         "of at least 0: counted as 0"));
+  EXPECT_TRUE(run.Printed("INFO: GPU score on Yskar = 0 FPS")) << run.process.output;
+  EXPECT_TRUE(run.Logged("ERROR: Orvanth procretcode: 0"));
+  EXPECT_TRUE(
+      run.Printed("ERROR: Orvanth GPU benchmark failed, aborting further tests on this GPU"))
+      << run.process.output;
+  EXPECT_EQ(run.process.output.find("Orvanth FPS:"), std::string::npos) << run.process.output;
+  EXPECT_EQ(run.folderAfterRun.count("KORAV.dat"), 1u) << "a file that was not read stays";
+}
+
 // A GPU statistics child that starts a helper holding its output pipe, answers and ends: its answer
 // is merged, and the run goes on to the graphics tests without waiting for the helper, which it
 // ends with one line.

@@ -73,6 +73,15 @@ TEST(GpuStatsRun, LinesAnswerAndExitCodeOfEachWayThrough) {
        "S: INFO: Launching GPUStats for X\nS: stage saw X\nB: INFO: Completed GPUStats successfully\n"
        "R: {\"GPUSTATS_EXIT_CODE\":\"0\"}\n",
        0},
+      {"a display name holding CR, LF and NUL: one launch line, which shows them escaped",
+       {},
+       R"({"GPUSTATS_TARGETDISPLAY":"A\r\nR:\u0020{}\u0000B"})",
+       {{"one", AddsMonitor}},
+       "S: INFO: Launching GPUStats for A<U+000D><U+000A>R: {}<U+0000>B\n"
+       "B: INFO: Completed GPUStats successfully\n"
+       R"(R: {"GPUSTATS_EXIT_CODE":"0","monHWName":"Monitor of A\r\nR: {}\u0000B"})"
+       "\n",
+       0},
       {"a standard exception in a stage: no closing line, no answer, exit code 1",
        {},
        kRequest,

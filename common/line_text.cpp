@@ -1,0 +1,36 @@
+#include "common/line_text.h"
+
+namespace {
+bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
+bool IsContinuation(unsigned char code) { return (code & 0xC0) == 0x80; }
+}  // namespace
+
+std::string OneLineText(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char code = static_cast<unsigned char>(c);
+    if (!IsControl(code)) {
+      line += c;
+      continue;
+    }
+    line += "<U+00";
+    line += kHex[code >> 4];
+    line += kHex[code & 0x0F];
+    line += '>';
+  }
+  return line;
+}
+
+std::string ShortLineText(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return OneLineText(text);
+  size_t cut = maxBytes;
+  if (IsContinuation(text[maxBytes])) {
+    // The cut would split a sequence: cut before its lead byte, where there is one.
+    size_t lead = maxBytes;
+    while (lead > 0 && maxBytes - lead < 3 && IsContinuation(text[lead])) --lead;
+    if (static_cast<unsigned char>(text[lead]) >= 0xC0) cut = lead;
+  }
+  return OneLineText(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Text from outside (a request, a driver library, a file another program wrote) on its way into
+// one message line or log line, which it must neither end nor split.
+#include <cstddef>
+#include <string>
+
+// Every control character (the bytes 0x00 to 0x1F and 0x7F) becomes "<U+00XX>" with the code in
+// capital hexadecimal, as the JSON library's own messages show one: a carriage return, a line feed
+// or a NUL from outside stays visible inside the line. Every other byte passes unchanged.
+std::string OneLineText(const std::string& text);
+
+// OneLineText of the first maxBytes bytes of text, cut before a UTF-8 sequence that would not fit
+// whole; a longer text is followed by "... (<its length> bytes)".
+std::string ShortLineText(const std::string& text, size_t maxBytes);
