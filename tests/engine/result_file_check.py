@@ -8,7 +8,8 @@ symbolic links, which Wine shows as plain files, and two runs at once in one fol
 - A link named "rawresults.dat" to a file outside: the run replaces the link, and the file it
   pointed to stays as it was.
 - Eight runs started together in one folder, round after round, with the processor's answer of
-  some megabytes and the other children missing or answering at once, so that the runs end close
+  some megabytes and the other children missing or answering at once; the GPU statistics child,
+  the last one a run starts, answers only once every run's is waiting, so that the runs end close
   together and their moves over "rawresults.dat" meet: every run ends with exit code 0, no partial
   file is left, and "rawresults.dat" is one whole document of that round.
 Usage: result_file_check.py WINE_RUN BIN_DIR DECODE_RESULTS"""
@@ -19,6 +20,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 from engine_folder import prepare_run_folder
 
@@ -27,6 +29,12 @@ RUNS_AT_ONCE = 8
 ROUNDS = 4
 # Hexadecimal digits of random bytes hardly compress: the file holds some megabytes too.
 BIG_TEXT_BYTES = 3 * 1024 * 1024
+
+
+# The GPU statistics children of a round wait for this file, which the check makes once all of them
+# are waiting (or after this long, when some never come).
+GO_FILE = "go"
+GO_WAIT_S = 300
 
 
 def cpu_answer(blob):
@@ -67,6 +75,32 @@ def processor_blob(document):
         if isinstance(info, dict) and "checkBlob" in info:
             return json.loads(info["checkBlob"])
     return None
+
+
+def children_in(work, program):
+    """How many processes of program run in the folder work: Wine gives each Windows process the
+    Unix form of its current folder as its working folder, and its command line as it was given,
+    and the engine starts its children in its own folder by their bare names."""
+    count = 0
+    for pid in os.listdir("/proc"):
+        try:
+            if (pid.isdigit() and os.readlink(f"/proc/{pid}/cwd") == os.path.realpath(work)
+                    and open(f"/proc/{pid}/cmdline", "rb").read().startswith(program.encode())):
+                count += 1
+        except OSError:
+            pass
+    return count
+
+
+def release_when_waiting(work, processes):
+    """Makes the go file once every run's GPU statistics child waits for it, or every run has
+    ended, or after GO_WAIT_S: the runs then go on to their ends together."""
+    bound = time.monotonic() + GO_WAIT_S
+    while (children_in(work, "CVNGPUStats.exe") < len(processes)
+           and any(process.poll() is None for process in processes)
+           and time.monotonic() < bound):
+        time.sleep(0.05)
+    open(os.path.join(work, GO_FILE), "w").close()
 
 
 def partial_files(work):
@@ -168,7 +202,12 @@ def check_runs_at_once(wine_run, bin_dir):
             # Each round's answer of its own, so that the file is known to be this round's.
             blob = random.Random(round_number).randbytes(BIG_TEXT_BYTES // 2).hex()
             prepare(bin_dir, work, cpu_answer(blob))
+            with open(os.path.join(work, "CVNGPUStats.script"), "w", newline="") as f:
+                f.write(f"wait-file:{GO_WAIT_S * 1000}:{GO_FILE}\nline:R: {GPU_ANSWER}\n")
+            if os.path.exists(os.path.join(work, GO_FILE)):
+                os.remove(os.path.join(work, GO_FILE))
             processes = [start(wine_run, work) for _ in range(RUNS_AT_ONCE)]
+            release_when_waiting(work, processes)
             for run, process in enumerate(processes, 1):
                 code, output = finish(process)
                 if code != 0:
