@@ -110,7 +110,8 @@ int main() {
   // Under Wine the exit code reaches the caller as a Unix exit status, its low 8 bits: a failure
   // whose code ends in a zero byte would read as a pass.
   if (exitCode != 0 && (exitCode & 0xFF) == 0) {
-    std::fprintf(stderr, "entry_job: the test program ended with exit code %lu (0x%08lX), given as 1\n",
+    std::fprintf(stderr,
+                 "entry_job: the test program ended with exit code %lu (0x%08lX), given as 1\n",
                  exitCode, exitCode);
     return 1;
   }

@@ -85,7 +85,8 @@ def check_helper_left_running(judge, runner, bin_dir):
     with tempfile.TemporaryDirectory() as folder:
         folder = os.path.realpath(folder)
         done = subprocess.run(
-            judge_command(judge, runner, bin_dir, "--gtest_filter=Leftover.AHelperHoldsTheOutputPipe"),
+            judge_command(judge, runner, bin_dir,
+                          "--gtest_filter=Leftover.AHelperHoldsTheOutputPipe"),
             cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
         output = done.stdout.decode(errors="replace")
         if done.returncode != 0 or "verdict: passed" not in output:
