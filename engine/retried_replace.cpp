@@ -15,16 +15,19 @@ DWORD RealAttributes(const std::string& name) { return GetFileAttributesA(name.c
 bool IsReadOnly(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
-}  // namespace
 
-const ReplaceCalls kReplaceCalls = {RealMove, RealAttributes, GetTickCount64,
-                                    [](DWORD ms) { Sleep(ms); }};
-
+// Whether a move refused with code may pass when tried again, given the attributes of the name in
+// the way: another process's move holds the name for milliseconds, a folder or a read-only file
+// stays in the way.
 bool RefusalMayPass(DWORD code, DWORD targetAttributes) {
   if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) return false;
   if (targetAttributes == INVALID_FILE_ATTRIBUTES) return true;
   return (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
+}  // namespace
+
+const ReplaceCalls kReplaceCalls = {RealMove, RealAttributes, GetTickCount64,
+                                    [](DWORD ms) { Sleep(ms); }};
 
 DWORD ReplaceWithFile(const std::string& from, const std::string& to, unsigned long seed,
                       const ReplaceCalls& calls) {

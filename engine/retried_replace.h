@@ -27,15 +27,12 @@ struct ReplaceCalls {
 };
 extern const ReplaceCalls kReplaceCalls;
 
-// Whether a move refused with code may pass when tried again, given the attributes of the name in
-// the way: only a refusal for access or sharing, and only while the name is not a folder nor a
-// read-only file (or cannot be looked up, as in the middle of another process's replace).
-bool RefusalMayPass(DWORD code, DWORD targetAttributes);
-
 // Moves from over to. A read-only file there is refused at once, without a move (Windows refuses
-// to replace it; Wine would). A refusal that RefusalMayPass is tried again after a pause drawn with
-// seed (a process id: different for every process at work at the same time) until the move passes
-// or kReplaceBoundMs have gone by since the first try. Returns ERROR_SUCCESS, or the code of the
+// to replace it; Wine would). A refusal for access or sharing is tried again, while the name is
+// neither a folder nor a read-only file (or cannot be looked up, as in the middle of another
+// process's replace), after a pause drawn with seed (a process id: different for every process at
+// work at the same time), until the move passes or kReplaceBoundMs have gone by since the first
+// try; any other refusal ends the tries at once. Returns ERROR_SUCCESS, or the code of the
 // refusal that ended the tries.
 DWORD ReplaceWithFile(const std::string& from, const std::string& to, unsigned long seed,
                       const ReplaceCalls& calls = kReplaceCalls);
