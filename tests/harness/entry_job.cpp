@@ -47,13 +47,41 @@ DWORD ActiveProcesses(HANDLE job) {
   return accounting.ActiveProcesses;
 }
 
-// Ends what the program left in the job, says so, and waits until they have gone.
+// The program names and ids of the processes in the job, as "name (id)" separated by ", ".
+std::string ProcessNames(HANDLE job) {
+  struct {
+    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+    ULONG_PTR more[63];
+  } ids = {};
+  ids.list.NumberOfAssignedProcesses = 64;
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
+    return "";
+  }
+  std::string names;
+  for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+    const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
+    char path[MAX_PATH] = "?";
+    DWORD length = MAX_PATH;
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process.valid() || !QueryFullProcessImageNameA(process.get(), 0, path, &length)) {
+      length = 1;
+    }
+    std::string name(path, length);
+    name = name.substr(name.find_last_of("\\/") + 1);
+    names += (names.empty() ? "" : ", ") + name + " (" + std::to_string(id) + ")";
+  }
+  return names;
+}
+
+// Ends what the program left in the job, says which, and waits until they have gone.
 void EndLeftovers(HANDLE job) {
   const DWORD left = ActiveProcesses(job);
   if (left == 0) return;
+  const std::string names = ProcessNames(job);
   TerminateJobObject(job, 1);
-  std::fprintf(stderr, "entry_job: the test program has ended; %lu process%s it started %s ended\n",
-               left, left == 1 ? "" : "es", left == 1 ? "was" : "were");
+  std::fprintf(stderr,
+               "entry_job: the test program has ended; %lu process%s it started %s ended: %s\n",
+               left, left == 1 ? "" : "es", left == 1 ? "was" : "were", names.c_str());
   for (DWORD waited = 0; ActiveProcesses(job) != 0 && waited < kJobEndWaitMs;
        waited += kJobPollMs) {
     Sleep(kJobPollMs);
@@ -67,6 +95,11 @@ int main() {
     std::fputs("usage: entry_job.exe PROGRAM.exe [ARGS...]\n", stderr);
     return 2;
   }
+  // Wine's desktop process is started by the first program that needs the desktop, as its child,
+  // and ends once no program uses the desktop. Started by the test program, it would be in the job
+  // and ended with it, while the programs of other entries use it. Brought up from here, outside
+  // the job, it stays up while the test program runs.
+  GetDesktopWindow();
   ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
   if (!job.valid()) return Fail("CreateJobObject");
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
