@@ -15,6 +15,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # How long what the entry left may take to go away (it goes within a second or two here).
@@ -102,14 +103,21 @@ def check_killed_at_time_limit(judge, runner, bin_dir):
         process = subprocess.Popen(
             judge_command(judge, runner, bin_dir, "--gtest_also_run_disabled_tests",
                           "--gtest_filter=Leftover.DISABLED_Hangs"),
-            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        output = []
+        def read():
+            for line in process.stdout:
+                output.append(line)
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
         try:
+            # Its test has begun: the program runs in its job (it starts suspended until it is in
+            # the job, so that an entry killed before then is a case of its own).
             running = wait_until(
-                lambda: report_folders(folder) and any(
-                    "harness_leftover_tests" in line and "entry_job" not in line
-                    for line in processes_in(folder).values()), START_WAIT_S)
+                lambda: any(b"[ RUN      ] Leftover.DISABLED_Hangs" in line for line in output),
+                START_WAIT_S)
             if not running:
-                failures.append(f"the hanging test program never ran: {processes_in(folder)}")
+                failures.append(f"the hanging test program never ran: {b''.join(output)[-2000:]}")
         finally:
             for pid in descendants(process.pid):
                 try:
