@@ -95,11 +95,6 @@ int main() {
     std::fputs("usage: entry_job.exe PROGRAM.exe [ARGS...]\n", stderr);
     return 2;
   }
-  // Wine's desktop process is started by the first program that needs the desktop, as its child,
-  // and ends once no program uses the desktop. Started by the test program, it would be in the job
-  // and ended with it, while the programs of other entries use it. Brought up from here, outside
-  // the job, it stays up while the test program runs.
-  GetDesktopWindow();
   ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
   if (!job.valid()) return Fail("CreateJobObject");
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
