@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""The helper of bench/full_run: runs a command and times, from /proc, the life of every Windows
-program it starts under Wine whose name is listed, then prints the run engine's share of the run.
+"""The helper of bench/full_run: runs a command in the current folder (the run folder) and times,
+from /proc, the life of every Windows program of its run whose name is listed, then prints the run
+engine's share of the run.
 
 Usage: process_times.py ENGINE.exe CHILD.exe... -- COMMAND...
 Wine runs each Windows program as a Linux process whose command line is the program's path, so a
 child is counted from its start time in /proc/PID/stat (clock ticks since boot) to the first poll
 that finds it gone or a zombie, and the engine, which keeps the command's process id, from the
 first poll that finds it under its name to the command's end.
+Only the run's own children count: the processes whose working folder is the run folder. Wine
+gives each Windows process the Unix form of its current folder as its working folder, and the
+engine starts its children in its own, so that programs of the same names run by another run in
+another folder (a test suite, another bench) are left out.
 """
 import os
 import subprocess
@@ -35,6 +40,13 @@ def program_name(pid: str) -> str:
     return first.replace("\\", "/").rsplit("/", 1)[-1]
 
 
+def working_folder(pid: str) -> str:
+    try:
+        return os.readlink(f"/proc/{pid}/cwd")
+    except OSError:
+        return ""
+
+
 def stat_fields(pid: str):
     """(state, start in seconds since boot), or None when the process is gone."""
     try:
@@ -49,6 +61,7 @@ def main(argv):
     split = argv.index("--")
     engine, names = argv[1], set(argv[1:split])
     command = argv[split + 1:]
+    run_folder = os.path.realpath(os.getcwd())
 
     began = now()
     log = open("run-output.txt", "wb")
@@ -69,12 +82,13 @@ def main(argv):
             if fields is None or fields[1] < began - 0.01:
                 ignored.add(pid)
                 continue
-            # A new Windows process is a fork of its parent, under the parent's name until it
-            # execs Wine's loader for the child program: counted from the fork on.
+            # A new Windows process is a fork of its parent, under the parent's name (and in its
+            # folder) until it execs Wine's loader for the child program: counted from the fork
+            # on, once it shows as a listed program in the run folder.
             name = program_name(pid)
-            if name in names and name != engine:
+            if name in names and name != engine and working_folder(pid) == run_folder:
                 lives[pid] = [name, fields[1], None]
-            elif name != engine and moment - fields[1] > 2.0:
+            elif moment - fields[1] > 2.0:
                 ignored.add(pid)
         for pid, life in lives.items():
             if life[2] is None:
@@ -97,6 +111,9 @@ def main(argv):
     windows = sum(FIXED_WINDOWS.get(name, 0.0) for name, _, _ in children)
     own = engine_life - inside
 
+    print(f"counted: the engine and the processes of the listed programs whose working folder is"
+          f" the run folder {run_folder} ({len(children)} found); same-named programs of other"
+          f" runs are left out")
     print(f"command wall time (with the Wine start-up around it): {ended - began:8.2f} s")
     print(f"{engine} process:                        {engine_life:8.2f} s")
     for name, begin, end in children:

@@ -7,17 +7,18 @@
 #include "common/result_payload.h"
 #include "common/text_helpers.h"
 #include "engine/partial_file.h"
+#include "engine/retried_replace.h"
 
 namespace {
 // The partial file goes beside it, so that the move stays on the same volume and replaces in one
 // step.
 const char kResultFileName[] = "rawresults.dat";
 
-// Removes the partial file this run created, and only that one, then raises the system's text for
-// code, which the caller took before any clean-up call could change the last error.
-[[noreturn]] void FailWith(const std::string& partialName, unsigned long code) {
+// Removes the partial file this run created, and only that one, then raises text, which the caller
+// made before any clean-up call could change the last error.
+[[noreturn]] void FailWith(const std::string& partialName, const std::string& text) {
   DeleteFileA(partialName.c_str());
-  throw std::runtime_error(ErrorCodeText(code));
+  throw std::runtime_error(text);
 }
 
 void WriteWhole(PartialFile& partial, const std::string& bytes) {
@@ -27,9 +28,9 @@ void WriteWhole(PartialFile& partial, const std::string& bytes) {
       written != bytes.size() || !FlushFileBuffers(partial.handle.get())) {
     const DWORD code = GetLastError();
     partial.handle.close();
-    FailWith(partial.name, code);
+    FailWith(partial.name, ErrorCodeText(code));
   }
-  if (!partial.handle.close()) FailWith(partial.name, GetLastError());
+  if (!partial.handle.close()) FailWith(partial.name, LastErrorText());
 }
 }  // namespace
 
@@ -40,15 +41,11 @@ void WriteResultFile(const std::string& documentText, const ZlibCalls& zlib) {
   // run left behind, is never opened or removed.
   PartialFile partial = CreatePartialFile(kResultFileName, GetCurrentProcessId());
   WriteWhole(partial, content);
-  // A read-only result file was protected by its owner. Windows refuses to move over it; Wine's
-  // move would replace it, so the engine refuses it itself, with the same error.
-  const DWORD attributes = GetFileAttributesA(kResultFileName);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    FailWith(partial.name, ERROR_ACCESS_DENIED);
-  }
-  // The move replaces a link of that name itself, never the file it points to.
-  if (!MoveFileExA(partial.name.c_str(), kResultFileName,
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    FailWith(partial.name, GetLastError());
+  // Another run in this folder may be moving its file over the same name at this moment: a refusal
+  // that passes is tried again, a folder or a read-only file of that name ends the run at once.
+  const DWORD code = ReplaceWithFile(partial.name, kResultFileName, GetCurrentProcessId());
+  if (code != ERROR_SUCCESS) {
+    FailWith(partial.name,
+             std::string("cannot replace ") + kResultFileName + ": " + ErrorCodeText(code));
   }
 }

@@ -117,8 +117,10 @@ TEST(EngineResultFile, IsReplacedWholeOrTheRunFailsAndKeepsTheOlderOne) {
       EXPECT_TRUE(run.Printed("COMPLETED OK")) << c.what;
       continue;
     }
-    EXPECT_TRUE(run.Printed("error: " + ErrorCodeText(ERROR_ACCESS_DENIED))) << c.what << "\n"
-                                                                           << run.process.output;
+    // Named, so that it is not taken for a failure to create the partial file.
+    EXPECT_TRUE(run.Printed("error: cannot replace rawresults.dat: " +
+                            ErrorCodeText(ERROR_ACCESS_DENIED)))
+        << c.what << "\n" << run.process.output;
     EXPECT_FALSE(run.Printed("COMPLETED OK")) << c.what;
     EXPECT_EQ(run.resultFile, c.folder ? "" : older) << c.what;
   }

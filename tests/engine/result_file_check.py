@@ -7,8 +7,11 @@ symbolic links, which Wine shows as plain files, and two runs at once in one fol
   file, and the link and what it points to stay as they were.
 - A link named "rawresults.dat" to a file outside: the run replaces the link, and the file it
   pointed to stays as it was.
-- Two runs started together in one folder, with an answer of some megabytes: both end with exit
-  code 0, no partial file is left, and "rawresults.dat" is one whole document.
+- Eight runs started together in one folder, round after round, with the processor's answer of
+  some megabytes and the other children missing or answering at once; the GPU statistics child,
+  the last one a run starts, answers only once every run's is waiting, so that the runs end close
+  together and their moves over "rawresults.dat" meet: every run ends with exit code 0, no partial
+  file is left, and "rawresults.dat" is one whole document of that round.
 Usage: result_file_check.py WINE_RUN BIN_DIR DECODE_RESULTS"""
 import json
 import os
@@ -17,14 +20,21 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 from engine_folder import prepare_run_folder
 
 GPU_ANSWER = '{"GPUSTATS_EXIT_CODE":"0"}'
-RUNS_AT_ONCE = 2
-PAIRS = 4
+RUNS_AT_ONCE = 8
+ROUNDS = 4
 # Hexadecimal digits of random bytes hardly compress: the file holds some megabytes too.
 BIG_TEXT_BYTES = 3 * 1024 * 1024
+
+
+# The GPU statistics children of a round wait for this file, which the check makes once all of them
+# are waiting (or after this long, when some never come).
+GO_FILE = "go"
+GO_WAIT_S = 300
 
 
 def cpu_answer(blob):
@@ -65,6 +75,32 @@ def processor_blob(document):
         if isinstance(info, dict) and "checkBlob" in info:
             return json.loads(info["checkBlob"])
     return None
+
+
+def children_in(work, program):
+    """How many processes of program run in the folder work: Wine gives each Windows process the
+    Unix form of its current folder as its working folder, and its command line as it was given,
+    and the engine starts its children in its own folder by their bare names."""
+    count = 0
+    for pid in os.listdir("/proc"):
+        try:
+            if (pid.isdigit() and os.readlink(f"/proc/{pid}/cwd") == os.path.realpath(work)
+                    and open(f"/proc/{pid}/cmdline", "rb").read().startswith(program.encode())):
+                count += 1
+        except OSError:
+            pass
+    return count
+
+
+def release_when_waiting(work, processes):
+    """Makes the go file once every run's GPU statistics child waits for it, or every run has
+    ended, or after GO_WAIT_S: the runs then go on to their ends together."""
+    bound = time.monotonic() + GO_WAIT_S
+    while (children_in(work, "CVNGPUStats.exe") < len(processes)
+           and any(process.poll() is None for process in processes)
+           and time.monotonic() < bound):
+        time.sleep(0.05)
+    open(os.path.join(work, GO_FILE), "w").close()
 
 
 def partial_files(work):
@@ -154,25 +190,37 @@ def check_link_case(wine_run, bin_dir, name, make, link_stays):
     return failures
 
 
-def check_runs_at_once(wine_run, bin_dir, pair):
+def check_runs_at_once(wine_run, bin_dir):
+    """Failures per round, each as (round, text). All rounds share one folder, so that from the
+    second on the runs replace an older result file."""
     failures = []
-    blob = random.Random(pair).randbytes(BIG_TEXT_BYTES // 2).hex()
     with tempfile.TemporaryDirectory() as work:
-        prepare(bin_dir, work, cpu_answer(blob))
-        processes = [start(wine_run, work) for _ in range(RUNS_AT_ONCE)]
-        for run, process in enumerate(processes, 1):
-            code, output = finish(process)
-            if code != 0:
-                failures.append(f"run {run} ended with {code}: {output[-2000:]}")
-        result = os.path.join(work, "rawresults.dat")
-        size = os.path.getsize(result) if os.path.exists(result) else 0
-        document, why = document_of(work)
-        if document is None or processor_blob(document) != blob:
-            failures.append(f"rawresults.dat ({size} bytes) is no whole document: {why}")
-        elif size < 1024 * 1024:
-            failures.append(f"rawresults.dat holds only {size} bytes, not some megabytes")
-        if partial_files(work):
-            failures.append(f"partial files left: {partial_files(work)}")
+        prepare(bin_dir, work, cpu_answer("none yet"))
+        for round_number in range(1, ROUNDS + 1):
+            def fail(text):
+                failures.append((round_number, text))
+            # Each round's answer of its own, so that the file is known to be this round's.
+            blob = random.Random(round_number).randbytes(BIG_TEXT_BYTES // 2).hex()
+            prepare(bin_dir, work, cpu_answer(blob))
+            with open(os.path.join(work, "CVNGPUStats.script"), "w", newline="") as f:
+                f.write(f"wait-file:{GO_WAIT_S * 1000}:{GO_FILE}\nline:R: {GPU_ANSWER}\n")
+            if os.path.exists(os.path.join(work, GO_FILE)):
+                os.remove(os.path.join(work, GO_FILE))
+            processes = [start(wine_run, work) for _ in range(RUNS_AT_ONCE)]
+            release_when_waiting(work, processes)
+            for run, process in enumerate(processes, 1):
+                code, output = finish(process)
+                if code != 0:
+                    fail(f"run {run} ended with {code}: {output[-2000:]}")
+            result = os.path.join(work, "rawresults.dat")
+            size = os.path.getsize(result) if os.path.exists(result) else 0
+            document, why = document_of(work)
+            if document is None or processor_blob(document) != blob:
+                fail(f"rawresults.dat ({size} bytes) is no whole document of this round: {why}")
+            elif size < 1024 * 1024:
+                fail(f"rawresults.dat holds only {size} bytes, not some megabytes")
+            if partial_files(work):
+                fail(f"partial files left: {partial_files(work)}")
     return failures
 
 
@@ -184,10 +232,9 @@ def main():
         for failure in check_link_case(wine_run, bin_dir, name, make, link_stays):
             print(f"FAIL: {what}: {failure}")
             failed = True
-    for pair in range(1, PAIRS + 1):
-        for failure in check_runs_at_once(wine_run, bin_dir, pair):
-            print(f"FAIL: two runs at once, pair {pair}: {failure}")
-            failed = True
+    for round_number, failure in check_runs_at_once(wine_run, bin_dir):
+        print(f"FAIL: {RUNS_AT_ONCE} runs at once, round {round_number}: {failure}")
+        failed = True
     return 1 if failed else 0
 
 

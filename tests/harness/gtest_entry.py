@@ -10,20 +10,24 @@ only when all of these hold:
   a nonzero return from main) shows only there.
 The report is read, not the output, so a test that prints a line like GoogleTest's summary cannot
 fake a pass. The caller's GTEST_* variables, and the Bazel ones GoogleTest also reads, are dropped:
-every entry runs all its program's tests.
+every entry runs all its program's tests. The program is meant to run in a job of its own
+(entry_job.exe before it in the command), which ends what it left running once it has ended. The
+report's folder goes with the verdict, and also when CTest kills the judge at the time limit.
 Prints the output, then one "verdict: " line; ends with exit code 0 for a pass, 1 otherwise.
 Usage: gtest_entry.py RUNNER... PROGRAM.exe"""
 import json
 import os
+import secrets
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 
 UNHANDLED = b"wine: Unhandled "
 # How long the output may still come once the program has ended.
 OUTPUT_GRACE_S = 5
+# What the judge tells its folder's guard once it has removed the folder itself.
+REMOVED = b"removed"
 # Read by GoogleTest besides its GTEST_* variables: a filter, fail-fast and a report file.
 BAZEL_VARIABLES = ("TESTBRIDGE_TEST_ONLY", "TESTBRIDGE_TEST_RUNNER_FAIL_FAST", "XML_OUTPUT_FILE")
 
@@ -54,6 +58,37 @@ def run(command):
     # What the program wrote before it ended is in the pipe already.
     reader.join(OUTPUT_GRACE_S)
     return code, unhandled
+
+
+def guard(folder):
+    """Leaves a process outside the judge's process tree that removes folder when the judge ends
+    without having said that it removed it itself: at an entry's time limit CTest kills the judge
+    and every process below it at once, with no time for clean-up. Returns the pipe's end on which
+    the judge says so; the guard reads to the end of the pipe, which comes when the judge ends."""
+    folder = os.path.abspath(folder)
+    read_end, write_end = os.pipe()
+    first = os.fork()
+    if first == 0:
+        try:
+            os.setsid()
+            if os.fork() == 0:
+                # Its parent ends at once, so it is nobody's child in the tree. It holds none of
+                # the entry's files: CTest would wait for the end of the output it holds.
+                null = os.open(os.devnull, os.O_RDWR)
+                for standard in (0, 1, 2):
+                    os.dup2(null, standard)
+                os.closerange(3, read_end)
+                os.closerange(read_end + 1, os.sysconf("SC_OPEN_MAX"))
+                said = b""
+                while chunk := os.read(read_end, 64):
+                    said += chunk
+                if said != REMOVED:
+                    shutil.rmtree(folder, ignore_errors=True)
+        finally:
+            os._exit(0)
+    os.close(read_end)
+    os.waitpid(first, 0)
+    return write_end
 
 
 def ending(code):
@@ -92,14 +127,19 @@ def main():
         print(__doc__.rsplit("\n", 1)[-1], file=sys.stderr)
         return 2
     # A folder of its own below the working folder, named relatively: the program's working
-    # folder is the same one, so no Unix path needs turning into a Windows one.
-    folder = tempfile.mkdtemp(prefix="gtest-report-", dir=".")
+    # folder is the same one, so no Unix path needs turning into a Windows one. Guarded before it
+    # is made.
+    folder = f"gtest-report-{os.getpid()}-{secrets.token_hex(4)}"
+    said = guard(folder)
+    os.mkdir(folder)
     try:
         report_path = os.path.join(folder, "report.json")
         code, unhandled = run(command + ["--gtest_output=json:" + report_path])
         found = reasons(code, unhandled, report_path)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+        os.write(said, REMOVED)
+        os.close(said)
     sys.stdout.flush()
     if found:
         print("verdict: FAILED: " + "; ".join(found))
