@@ -1,23 +1,31 @@
 // Runs a test program in a job object of its own and, once the program has ended, ends every
 // process it left running, so that none outlives its test entry: a helper holding the entry's
-// output pipe would run on after the verdict, taking processors from the entries after it. The job
-// ends its processes also when this program is ended first (as CTest ends an entry at its time
-// limit), so that a hanging test program goes with its entry. Its processes are started in this
-// one's job; nested jobs work, on Windows 8 and later and under Wine.
+// output pipe would run on after the verdict, taking processors from the entries after it. Wine's
+// desktop process, which a test program may have started in the job, is left running for the
+// entries beside it. The job ends its processes also when this program is ended first (as CTest
+// ends an entry at its time limit), so that a hanging test program goes with its entry; the
+// desktop goes then too, if it is in the job. Its processes are started in this one's job; nested
+// jobs work, on Windows 8 and later and under Wine.
 // Ends with the test program's exit code (1 for a failing one whose low 8 bits are 0), or 2 when
 // it could not be run.
 // Usage: entry_job.exe PROGRAM.exe [ARGS...]   (the rest of the command line is passed as it is)
 #include <windows.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/platform/scoped_handle.h"
 
 namespace {
-// How long the processes of an ended job may take to go away before this program ends all the same.
-constexpr DWORD kJobEndWaitMs = 10000;
-constexpr DWORD kJobPollMs = 20;
+// How long the processes the program left may take to go away before this program ends all the
+// same.
+constexpr DWORD kLeftoverEndWaitMs = 10000;
+constexpr DWORD kLeftoverPollMs = 20;
+// Wine starts its desktop process for the first program that needs the desktop, so a test program
+// may start it in its job; the entries running beside it use that desktop, so it is left running.
+constexpr char kWineDesktop[] = "explorer.exe";
 
 // The command line after this program's own name, as it was given.
 const wchar_t* AfterOwnName(const wchar_t* line) {
@@ -38,54 +46,71 @@ int Fail(const char* what) {
   return 2;
 }
 
-DWORD ActiveProcesses(HANDLE job) {
-  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-  if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                 sizeof(accounting), nullptr)) {
-    return 0;
+// The ids of the processes in the job; empty when the job cannot list them.
+std::vector<DWORD> ProcessIds(HANDLE job) {
+  // Room for far more processes than a test program starts; a longer list is refused whole.
+  constexpr DWORD kRoom = 1024;
+  std::vector<unsigned char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) +
+                                    kRoom * sizeof(ULONG_PTR));
+  auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+  list->NumberOfAssignedProcesses = kRoom;
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list,
+                                 static_cast<DWORD>(buffer.size()), nullptr)) {
+    return {};
   }
-  return accounting.ActiveProcesses;
+  std::vector<DWORD> ids;
+  for (DWORD i = 0; i < list->NumberOfProcessIdsInList && i < kRoom; ++i) {
+    ids.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
+  }
+  return ids;
 }
 
-// The program names and ids of the processes in the job, as "name (id)" separated by ", ".
-std::string ProcessNames(HANDLE job) {
-  struct {
-    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-    ULONG_PTR more[63];
-  } ids = {};
-  ids.list.NumberOfAssignedProcesses = 64;
-  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
-    return "";
-  }
-  std::string names;
-  for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-    const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
-    char path[MAX_PATH] = "?";
-    DWORD length = MAX_PATH;
-    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-    if (!process.valid() || !QueryFullProcessImageNameA(process.get(), 0, path, &length)) {
-      length = 1;
+// The program name of a process, without its folder; "?" when it cannot be read.
+std::string ProgramName(HANDLE process) {
+  char path[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (!QueryFullProcessImageNameA(process, 0, path, &length)) return "?";
+  const std::string name(path, length);
+  return name.substr(name.find_last_of("\\/") + 1);
+}
+
+// Ends the processes the program left running in the job, but Wine's desktop process, says which,
+// and waits until they have gone; returns whether they have. Processes that a leftover starts while
+// it is being ended are found on the next look.
+bool EndLeftovers(HANDLE job) {
+  std::set<DWORD> seen;
+  std::string ended;
+  std::vector<ScopedHandle> ending;
+  bool running = true;
+  for (DWORD waited = 0; running && waited <= kLeftoverEndWaitMs; waited += kLeftoverPollMs) {
+    running = false;
+    for (DWORD id : ProcessIds(job)) {
+      ScopedHandle process(OpenProcess(
+          PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+      if (!process.valid() || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+      const std::string name = ProgramName(process.get());
+      if (lstrcmpiA(name.c_str(), kWineDesktop) == 0) continue;
+      running = true;
+      if (!seen.insert(id).second) continue;
+      TerminateProcess(process.get(), 1);
+      ended += (ended.empty() ? "" : ", ") + name + " (" + std::to_string(id) + ")";
+      ending.push_back(std::move(process));
     }
-    std::string name(path, length);
-    name = name.substr(name.find_last_of("\\/") + 1);
-    names += (names.empty() ? "" : ", ") + name + " (" + std::to_string(id) + ")";
+    if (running) Sleep(kLeftoverPollMs);
   }
-  return names;
+  if (!seen.empty()) {
+    const unsigned long count = static_cast<unsigned long>(seen.size());
+    std::fprintf(stderr,
+                 "entry_job: the test program has ended; %lu process%s it started %s ended: %s\n",
+                 count, count == 1 ? "" : "es", count == 1 ? "was" : "were", ended.c_str());
+  }
+  return !running;
 }
 
-// Ends what the program left in the job, says which, and waits until they have gone.
-void EndLeftovers(HANDLE job) {
-  const DWORD left = ActiveProcesses(job);
-  if (left == 0) return;
-  const std::string names = ProcessNames(job);
-  TerminateJobObject(job, 1);
-  std::fprintf(stderr,
-               "entry_job: the test program has ended; %lu process%s it started %s ended: %s\n",
-               left, left == 1 ? "" : "es", left == 1 ? "was" : "were", names.c_str());
-  for (DWORD waited = 0; ActiveProcesses(job) != 0 && waited < kJobEndWaitMs;
-       waited += kJobPollMs) {
-    Sleep(kJobPollMs);
-  }
+// Closing the job then ends nothing, so that Wine's desktop process stays.
+void KeepWhatIsLeft(HANDLE job) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
 }
 }  // namespace
 
@@ -134,7 +159,8 @@ int main() {
   WaitForSingleObject(process.get(), INFINITE);
   DWORD exitCode = 1;
   GetExitCodeProcess(process.get(), &exitCode);
-  EndLeftovers(job.get());
+  // Should a leftover outlast the wait, the job's end on close is the last resort.
+  if (EndLeftovers(job.get())) KeepWhatIsLeft(job.get());
   // Under Wine the exit code reaches the caller as a Unix exit status, its low 8 bits: a failure
   // whose code ends in a zero byte would read as a pass.
   if (exitCode != 0 && (exitCode & 0xFF) == 0) {

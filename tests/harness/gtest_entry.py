@@ -10,8 +10,8 @@ only when all of these hold:
   a nonzero return from main) shows only there.
 The report is read, not the output, so a test that prints a line like GoogleTest's summary cannot
 fake a pass. The caller's GTEST_* variables, and the Bazel ones GoogleTest also reads, are dropped:
-every entry runs all its program's tests. A RUNNER may be entry_job.exe, which runs the program
-in a job of its own and ends what it left running once it has ended. The report's folder goes
+every entry runs all its program's tests. The entries' RUNNER ends with entry_job.exe, which runs
+the program in a job of its own and ends what it left running once it has ended. The report's folder goes
 with the verdict, and also when CTest kills the judge at the time limit.
 Prints the output, then one "verdict: " line; ends with exit code 0 for a pass, 1 otherwise.
 Usage: gtest_entry.py RUNNER... PROGRAM.exe"""

@@ -3,6 +3,8 @@
 program under Wine in a job of its own (entry_job.exe), in a folder of the check's own:
 - A passing program whose test left a helper holding its output pipe: the entry passes, and once
   the judge has ended no process of the entry runs in the folder and no report folder is left.
+- A passing program whose test left a helper by the name of Wine's desktop process: the entry
+  passes and the helper still runs once the judge has ended (the check then ends it itself).
 - An entry ended at its time limit as CTest ends it (the judge and every process below it killed
   at once) while its test program hangs: the test program, the processes it started and the
   report folder all go.
@@ -96,6 +98,34 @@ def check_helper_left_running(judge, runner, bin_dir):
     return failures
 
 
+def named_as_desktop(folder):
+    return [pid for pid, command in processes_in(folder).items() if "explorer.exe" in command]
+
+
+def check_desktop_left_running(judge, runner, bin_dir):
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        folder = os.path.realpath(folder)
+        try:
+            done = subprocess.run(
+                judge_command(judge, runner, bin_dir,
+                              "--gtest_filter=Leftover.AHelperNamedAsTheDesktopRuns"),
+                cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+            output = done.stdout.decode(errors="replace")
+            if done.returncode != 0 or "verdict: passed" not in output:
+                failures.append(f"the entry did not pass ({done.returncode}): {output[-2000:]}")
+            elif not named_as_desktop(folder):
+                failures.append(f"the helper named as the desktop was ended: {output[-2000:]}")
+        finally:
+            for pid in named_as_desktop(folder):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        failures += leftovers(folder)
+    return failures
+
+
 def check_killed_at_time_limit(judge, runner, bin_dir):
     failures = []
     with tempfile.TemporaryDirectory() as folder:
@@ -131,6 +161,7 @@ def check_killed_at_time_limit(judge, runner, bin_dir):
 
 CASES = [
     ("a passing program's helper holding its output pipe", check_helper_left_running),
+    ("a helper named as Wine's desktop process", check_desktop_left_running),
     ("an entry killed at its time limit", check_killed_at_time_limit),
 ]
 

@@ -1,6 +1,6 @@
-// A test program for the judge's own check (judge_check.py), not an entry of its own: its test
-// passes but leaves a helper running that holds the program's output pipe, as a test program's
-// helper may; its disabled test hangs, as a test program that never ends.
+// A test program for the judge's own check (judge_check.py), not an entry of its own: its tests
+// pass but leave a helper running that holds the program's output pipe, as a test program's helper
+// may; its disabled test hangs, as a test program that never ends.
 #include <windows.h>
 
 #include <string>
@@ -10,9 +10,11 @@
 
 #include "tests/support/process_runner.h"
 
-TEST(Leftover, AHelperHoldsTheOutputPipe) {
-  // The fake child, told to sleep far longer than the check waits for it to be ended.
-  std::string command = "\"" + BinDir() + "\\fake_child.exe\" --spawned-script sleep:600000";
+namespace {
+// Starts program as a helper that sleeps far longer than the check waits for it, holding this
+// program's standard handles.
+void StartSleepingHelper(const std::string& program) {
+  std::string command = "\"" + program + "\" --spawned-script sleep:600000";
   std::vector<char> writable(command.begin(), command.end());
   writable.push_back('\0');
   STARTUPINFOA startup = {};
@@ -27,6 +29,21 @@ TEST(Leftover, AHelperHoldsTheOutputPipe) {
       << GetLastError();
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
+}
+}  // namespace
+
+TEST(Leftover, AHelperHoldsTheOutputPipe) { StartSleepingHelper(BinDir() + "\\fake_child.exe"); }
+
+// A helper by the name of Wine's desktop process, which is left running for the entries beside:
+// the fake child copied into the working folder, started by its whole path.
+TEST(Leftover, AHelperNamedAsTheDesktopRuns) {
+  char folder[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH) << GetLastError();
+  const std::string copy = std::string(folder) + "\\explorer.exe";
+  ASSERT_TRUE(CopyFileA((BinDir() + "\\fake_child.exe").c_str(), copy.c_str(), FALSE))
+      << GetLastError();
+  StartSleepingHelper(copy);
 }
 
 TEST(Leftover, DISABLED_Hangs) { Sleep(INFINITE); }
