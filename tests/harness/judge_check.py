@@ -83,19 +83,30 @@ def judge_command(judge, runner, bin_dir, *arguments):
             os.path.join(bin_dir, "harness_leftover_tests.exe"), *arguments]
 
 
+def kill(pids):
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def passing_entry(judge, runner, bin_dir, test, folder):
+    """Runs the entry on one passing test in folder; returns failure texts."""
+    done = subprocess.run(judge_command(judge, runner, bin_dir, f"--gtest_filter=Leftover.{test}"),
+                          cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          timeout=600)
+    output = done.stdout.decode(errors="replace")
+    if done.returncode != 0 or "verdict: passed" not in output:
+        return [f"the entry did not pass ({done.returncode}): {output[-2000:]}"]
+    return []
+
+
 def check_helper_left_running(judge, runner, bin_dir):
-    failures = []
     with tempfile.TemporaryDirectory() as folder:
         folder = os.path.realpath(folder)
-        done = subprocess.run(
-            judge_command(judge, runner, bin_dir,
-                          "--gtest_filter=Leftover.AHelperHoldsTheOutputPipe"),
-            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-        output = done.stdout.decode(errors="replace")
-        if done.returncode != 0 or "verdict: passed" not in output:
-            failures.append(f"the entry did not pass ({done.returncode}): {output[-2000:]}")
-        failures += leftovers(folder)
-    return failures
+        failures = passing_entry(judge, runner, bin_dir, "AHelperHoldsTheOutputPipe", folder)
+        return failures + leftovers(folder)
 
 
 def named_as_desktop(folder):
@@ -103,27 +114,16 @@ def named_as_desktop(folder):
 
 
 def check_desktop_left_running(judge, runner, bin_dir):
-    failures = []
     with tempfile.TemporaryDirectory() as folder:
         folder = os.path.realpath(folder)
         try:
-            done = subprocess.run(
-                judge_command(judge, runner, bin_dir,
-                              "--gtest_filter=Leftover.AHelperNamedAsTheDesktopRuns"),
-                cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-            output = done.stdout.decode(errors="replace")
-            if done.returncode != 0 or "verdict: passed" not in output:
-                failures.append(f"the entry did not pass ({done.returncode}): {output[-2000:]}")
-            elif not named_as_desktop(folder):
-                failures.append(f"the helper named as the desktop was ended: {output[-2000:]}")
+            failures = passing_entry(judge, runner, bin_dir, "AHelperNamedAsTheDesktopRuns",
+                                     folder)
+            if not failures and not named_as_desktop(folder):
+                failures.append("the helper named as the desktop was ended")
         finally:
-            for pid in named_as_desktop(folder):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-        failures += leftovers(folder)
-    return failures
+            kill(named_as_desktop(folder))
+        return failures + leftovers(folder)
 
 
 def check_killed_at_time_limit(judge, runner, bin_dir):
@@ -149,11 +149,7 @@ def check_killed_at_time_limit(judge, runner, bin_dir):
             if not running:
                 failures.append(f"the hanging test program never ran: {b''.join(output)[-2000:]}")
         finally:
-            for pid in descendants(process.pid):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+            kill(descendants(process.pid))
             process.wait()
         failures += leftovers(folder)
     return failures
