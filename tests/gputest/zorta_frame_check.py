@@ -7,7 +7,9 @@ Wine's Direct3D runs a program's commands on a thread of its own and puts a fram
 about two presents after the program made it. On a busy host ZORTA presents only a few frames in
 its four seconds and closes its window before Wine has shown any, so the check runs it with that
 thread off (WINE_D3D_CONFIG csmt=0): each frame is on the screen once its present returns, and
-stays there while the next one is drawn. Wine's dxgi trace counts the presents. A run whose one
+stays there while the next one is drawn. The screen is copied every few hundredths of a second
+while ZORTA runs and the copies are judged once it has ended, so that a frame shown only briefly
+before the window closes is still seen. Wine's dxgi trace counts the presents. A run whose one
 frame was shown only while the program ended proves nothing either way and is run again, a few
 times at most; a run that presented two frames or more and showed no scene fails, as does one
 that presented none. ZORTA runs in a session of its own, so that where the kernel groups the
@@ -23,14 +25,19 @@ import sys
 import tempfile
 import time
 
-RUNS = 3  # at most, while a run cannot tell
+RUNS = 5  # at most, while a run cannot tell
 RUN_LIMIT = 120  # seconds
+# The screen is copied this often while ZORTA runs, and judged afterwards: a copy takes
+# milliseconds, judging one a good part of a second on a busy host, and a frame may be on the
+# screen only briefly before the window closes.
+COPY_INTERVAL_S = 0.02
+# The distinct screens kept, the newest: enough to hold frames before the window closed.
+SCREENS_KEPT = 6
 
 
-def read_xwd(path):
-    """The screen's pixels as a count of (r, g, b) colours, sampled every second pixel."""
-    with open(path, "rb") as f:
-        data = f.read()
+def read_xwd(data):
+    """The pixels of a screen image in XWD form as a count of (r, g, b) colours, sampled every
+    second pixel."""
     header = struct.unpack(">25I", data[:100])
     header_size, width, height = header[0], header[4], header[5]
     bits_per_pixel, bytes_per_line, byte_order, colours = header[11], header[12], header[7], header[19]
@@ -94,14 +101,14 @@ def run_once(wine_run, zorta, screen):
             process = subprocess.Popen(
                 [wine_run, zorta, "-forcehal", "-width:1280", "-height:720", "-adapter:0"],
                 cwd=work, env=env, stderr=trace, start_new_session=True)
-            verdicts = []
+            screens = collections.deque(maxlen=SCREENS_KEPT)
             deadline = time.time() + RUN_LIMIT
             while process.poll() is None and time.time() < deadline:
-                time.sleep(0.1)
-                lacks = judge(read_xwd(screen))
-                verdicts.append(lacks)
-                if not lacks:
-                    break
+                with open(screen, "rb") as f:
+                    shown = f.read()
+                if not screens or shown != screens[-1]:
+                    screens.append(shown)
+                time.sleep(COPY_INTERVAL_S)
             try:
                 code = process.wait(timeout=max(1, deadline - time.time()))
             except subprocess.TimeoutExpired:
@@ -120,6 +127,7 @@ def run_once(wine_run, zorta, screen):
                 first = f.read().split(b"\r\n")[0]
             if not float(first) > 0:
                 failures.append(f"frame rate {first!r}")
+    verdicts = [judge(read_xwd(shown)) for shown in screens]
     seen = any(not lacks for lacks in verdicts)
     if not seen:
         failures.append(f"no frame showed the scene ({presents} presented): " + "; ".join(
