@@ -156,18 +156,21 @@ int main() {
     TerminateJobObject(job.get(), 1);
     return code;
   }
-  WaitForSingleObject(process.get(), INFINITE);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.get(), &exitCode);
+  DWORD exitCode = 0;
+  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.get(), &exitCode)) {
+    const int code = Fail("waiting for the test program");
+    TerminateJobObject(job.get(), 1);
+    return code;
+  }
   // Should a leftover outlast the wait, the job's end on close is the last resort.
   if (EndLeftovers(job.get())) KeepWhatIsLeft(job.get());
+  if (exitCode == 0) return 0;
+  // Said here too, so that a failure with no output of the program's own tells whose code it is.
   // Under Wine the exit code reaches the caller as a Unix exit status, its low 8 bits: a failure
-  // whose code ends in a zero byte would read as a pass.
-  if (exitCode != 0 && (exitCode & 0xFF) == 0) {
-    std::fprintf(stderr,
-                 "entry_job: the test program ended with exit code %lu (0x%08lX), given as 1\n",
-                 exitCode, exitCode);
-    return 1;
-  }
-  return static_cast<int>(exitCode);
+  // whose code ends in a zero byte would read as a pass, so it is given as 1.
+  const bool lowByteZero = (exitCode & 0xFF) == 0;
+  std::fprintf(stderr, "entry_job: the test program ended with exit code %lu (0x%08lX)%s\n",
+               exitCode, exitCode, lowByteZero ? ", given as 1" : "");
+  return lowByteZero ? 1 : static_cast<int>(exitCode);
 }
