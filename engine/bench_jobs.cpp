@@ -42,7 +42,7 @@ namespace {
 // An exception out of the runner (out of memory, a failed lock) must not end the whole run
 // through terminate: the job logs it and finishes with the launch error, so that its entry
 // counts as done.
-std::string RunJobChild(const BenchJob& job, ChildRunnerWithOptions runChild) {
+std::string RunJobChild(const BenchJob& job, ChildRunner runChild) {
   try {
     return runChild(job.commandLine, job.requestText, job.options);
   } catch (const std::exception& error) {
@@ -62,7 +62,7 @@ std::string RunJobChild(const BenchJob& job, ChildRunnerWithOptions runChild) {
 
 }  // namespace
 
-void RunBenchJob(const BenchJob& job, ChildRunnerWithOptions runChild) {
+void RunBenchJob(const BenchJob& job, ChildRunner runChild) {
   std::string result = RunJobChild(job, runChild);
   // The empty value means "still running": stored as it is, it would hold the stage until its
   // time-out and stop every later batch.

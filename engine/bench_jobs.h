@@ -45,16 +45,12 @@ void LaunchBenchAsync(BenchJob* job);
 // The job thread: runs the child through RunChild, stores its result, frees the job.
 void __cdecl BenchJobThread(void* job);
 
+// RunChild, or a test's stand-in for it.
 using ChildRunner = std::string (*)(const std::string& commandLine, const std::string& requestText,
-                                    DWORD timeLimitMs);
-// A runner that takes the whole of a child's options, for the children whose runs name them or
-// leave them running.
-using ChildRunnerWithOptions = std::string (*)(const std::string& commandLine,
-                                               const std::string& requestText,
-                                               const ChildRunOptions& options);
+                                    const ChildRunOptions& options);
 // The work of a job thread with the runner as a parameter: an exception out of runChild is
 // logged and the job finishes with the launch error object, and an empty answer ("R: " alone) is
 // stored as kRunnerNoResults, so that its entry counts as done either way.
-void RunBenchJob(const BenchJob& job, ChildRunnerWithOptions runChild);
+void RunBenchJob(const BenchJob& job, ChildRunner runChild);
 
 bool AllBenchesFinished();

@@ -32,7 +32,7 @@ void EraseExcludedDrives(std::vector<DriveRecord>& drives) {
 
 // The core run of one drive into its component; true when the reply brought benchmarks.
 bool RunCoreSuite(RunState& run, const DriveRecord& record, Tree& component,
-                  ChildRunnerWithOptions runChild) {
+                  ChildRunner runChild) {
   bool coreHadBenchmarks = false;
   std::string reply;
   GuardPhase(run, "DriveBench", reply, [&] {
@@ -50,7 +50,7 @@ bool RunCoreSuite(RunState& run, const DriveRecord& record, Tree& component,
 }  // namespace
 
 void RunDrivePhase(RunState& run, const DriveEnumeration& enumerate,
-                   ChildRunnerWithOptions runChild, const JobLauncher& launch) {
+                   ChildRunner runChild, const JobLauncher& launch) {
   if (skipDriveBench) return;
   SystemInfo& info = run.systemInformation;
   ConsoleLine("INFO: Gathering drive info");

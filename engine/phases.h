@@ -25,7 +25,7 @@ void RunRamPhase(RunState& run);
 void RunDrivePhase(
     RunState& run,
     const DriveEnumeration& enumerate = [](SystemInfo& info) { info.EnumerateDrives(); },
-    ChildRunnerWithOptions runChild = RunChild, const JobLauncher& launch = LaunchBenchAsync);
+    ChildRunner runChild = RunChild, const JobLauncher& launch = LaunchBenchAsync);
 // Benchmarks the graphics adapters that drive a display; a phase that does not end cleanly marks
 // the run crashed.
 void RunGraphicsPhase(RunState& run, const GraphicsBenchmarks& benchmarks = [](Tree& components) {

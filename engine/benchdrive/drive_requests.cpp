@@ -32,17 +32,10 @@ std::string SustainedWriteRequest(const std::string& basePath, double measuredMb
 }
 
 ChildRunOptions DriveCoreRunOptions(const std::string& basePath) {
-  ChildRunOptions options;
-  options.timeLimitMs = kDriveCoreTimeLimitMs;
-  options.atOutputEnd = OutputEnd::kWaitForTheChild;
-  options.name = DriveBenchName(basePath, "core run");
-  return options;
+  return {kDriveCoreTimeLimitMs, OutputEnd::kWaitForTheChild, DriveBenchName(basePath, "core run")};
 }
 
 ChildRunOptions SustainedWriteRunOptions(const std::string& basePath) {
-  ChildRunOptions options;
-  options.timeLimitMs = kSustainedWriteTimeLimitMs;
-  options.atOutputEnd = OutputEnd::kLeaveTheChildRunning;
-  options.name = DriveBenchName(basePath, "sustained write");
-  return options;
+  return {kSustainedWriteTimeLimitMs, OutputEnd::kLeaveTheChildRunning,
+          DriveBenchName(basePath, "sustained write")};
 }

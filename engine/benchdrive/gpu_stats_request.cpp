@@ -13,7 +13,9 @@ bool RequestGpuStats(const DisplayFacts& display, Tree& component, std::string& 
   monitorName.clear();
   nlohmann::json request;
   request["GPUSTATS_TARGETDISPLAY"] = display.deviceName;
-  const std::string reply = runChild(kGpuStatsCommandLine, request.dump(), kGpuStatsTimeLimitMs);
+  ChildRunOptions options;
+  options.timeLimitMs = kGpuStatsTimeLimitMs;
+  const std::string reply = runChild(kGpuStatsCommandLine, request.dump(), options);
 
   nlohmann::json answer;
   try {

@@ -104,9 +104,10 @@ WmiRow Controller(const std::string& caption, const std::string& ram = "42939187
 std::map<std::string, std::string> gpuStatsAnswers;
 std::vector<std::string> gpuStatsRequests;
 std::string FakeGpuStats(const std::string& commandLine, const std::string& requestText,
-                         DWORD timeLimitMs) {
+                         const ChildRunOptions& options) {
   EXPECT_EQ(commandLine, "CVNGPUStats.exe");
-  EXPECT_EQ(timeLimitMs, kGpuStatsTimeLimitMs);
+  EXPECT_EQ(options.timeLimitMs, kGpuStatsTimeLimitMs);
+  EXPECT_EQ(options.atOutputEnd, OutputEnd::kWaitForTheChild);
   gpuStatsRequests.push_back(requestText);
   const std::string display = nlohmann::json::parse(requestText)["GPUSTATS_TARGETDISPLAY"];
   return gpuStatsAnswers.at(display);
