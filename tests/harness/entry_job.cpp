@@ -76,18 +76,30 @@ std::string ProgramName(HANDLE process) {
 
 // Ends the processes the program left running in the job, but Wine's desktop process, says which,
 // and waits until they have gone; returns whether they have. Processes that a leftover starts while
-// it is being ended are found on the next look.
+// it is being ended are found on the next look. A listed process may end before it is opened and
+// its id go to a process of another entry, so only a process that is in the job once it is open
+// (and so can no longer change) is ended.
 bool EndLeftovers(HANDLE job) {
-  std::set<DWORD> seen;
+  std::set<DWORD> seen, unknown;
   std::string ended;
   std::vector<ScopedHandle> ending;
   bool running = true;
   for (DWORD waited = 0; running && waited <= kLeftoverEndWaitMs; waited += kLeftoverPollMs) {
     running = false;
     for (DWORD id : ProcessIds(job)) {
-      ScopedHandle process(OpenProcess(
-          PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+      // Wine's job check asks for the full query right, where Windows takes the limited one too.
+      ScopedHandle process(
+          OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
       if (!process.valid() || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+      BOOL inJob = FALSE;
+      if (!IsProcessInJob(process.get(), job, &inJob)) {
+        if (unknown.insert(id).second) {
+          std::fprintf(stderr, "entry_job: process %lu is left running: IsProcessInJob failed: "
+                       "error %lu\n", id, GetLastError());
+        }
+        continue;
+      }
+      if (!inJob) continue;
       const std::string name = ProgramName(process.get());
       if (lstrcmpiA(name.c_str(), kWineDesktop) == 0) continue;
       running = true;
