@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/platform/scoped_handle.h"
+#include "common/text_helpers.h"
 
 std::string BinDir() {
   char path[MAX_PATH];
@@ -42,6 +43,18 @@ ChildOutput CutChildOutput(const std::string& output) {
   return cut;
 }
 
+namespace {
+// A start that failed, said in the output the caller shows: the call, the system's code and text.
+ProcessResult StartFailed(const char* call, const std::string& exePath) {
+  const DWORD code = GetLastError();
+  const std::string text = ErrorCodeText(code);
+  ProcessResult result;
+  result.output = std::string("RunProgram: ") + call + " failed for " + exePath + ": " +
+                  (text.empty() ? "error " + std::to_string(code) : text) + "\n";
+  return result;
+}
+}  // namespace
+
 ProcessResult RunProgram(const std::string& exePath, const std::string& args,
                          const std::string& stdinText, const std::string& workDir,
                          unsigned timeoutMs) {
@@ -50,7 +63,7 @@ ProcessResult RunProgram(const std::string& exePath, const std::string& args,
   ScopedHandle inRead, inWrite, outRead, outWrite;
   if (!CreatePipe(inRead.out(), inWrite.out(), &inherit, 0) ||
       !CreatePipe(outRead.out(), outWrite.out(), &inherit, 0)) {
-    return result;
+    return StartFailed("CreatePipe", exePath);
   }
   SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
@@ -66,7 +79,7 @@ ProcessResult RunProgram(const std::string& exePath, const std::string& args,
   PROCESS_INFORMATION pi{};
   if (!CreateProcessA(exePath.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                       workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
-    return result;
+    return StartFailed("CreateProcessA", exePath);
   }
   ScopedHandle process(pi.hProcess), thread(pi.hThread);
   inRead.close();
