@@ -3,6 +3,19 @@
 namespace {
 bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
 bool IsContinuation(unsigned char code) { return (code & 0xC0) == 0x80; }
+
+// Where to cut text to at most maxBytes bytes without splitting a UTF-8 sequence.
+size_t CutAt(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  size_t cut = maxBytes;
+  if (IsContinuation(text[maxBytes])) {
+    // The cut would split a sequence: cut before its lead byte, where there is one.
+    size_t lead = maxBytes;
+    while (lead > 0 && maxBytes - lead < 3 && IsContinuation(text[lead])) --lead;
+    if (static_cast<unsigned char>(text[lead]) >= 0xC0) cut = lead;
+  }
+  return cut;
+}
 }  // namespace
 
 std::string OneLineText(const std::string& text) {
@@ -25,12 +38,11 @@ std::string OneLineText(const std::string& text) {
 
 std::string ShortLineText(const std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return OneLineText(text);
-  size_t cut = maxBytes;
-  if (IsContinuation(text[maxBytes])) {
-    // The cut would split a sequence: cut before its lead byte, where there is one.
-    size_t lead = maxBytes;
-    while (lead > 0 && maxBytes - lead < 3 && IsContinuation(text[lead])) --lead;
-    if (static_cast<unsigned char>(text[lead]) >= 0xC0) cut = lead;
-  }
-  return OneLineText(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+  return OneLineText(text.substr(0, CutAt(text, maxBytes))) + "... (" +
+         std::to_string(text.size()) + " bytes)";
+}
+
+std::string ShortLineTextOfStart(const std::string& start, size_t maxBytes) {
+  return OneLineText(start.substr(0, CutAt(start, maxBytes))) + "... (more than " +
+         std::to_string(start.size()) + " bytes)";
 }

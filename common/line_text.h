@@ -12,3 +12,6 @@ std::string OneLineText(const std::string& text);
 // OneLineText of the first maxBytes bytes of text, cut before a UTF-8 sequence that would not fit
 // whole; a longer text is followed by "... (<its length> bytes)".
 std::string ShortLineText(const std::string& text, size_t maxBytes);
+// The same for the start of a longer text, when only that start was kept: followed, whatever its
+// length, by "... (more than <the start's length> bytes)".
+std::string ShortLineTextOfStart(const std::string& start, size_t maxBytes);

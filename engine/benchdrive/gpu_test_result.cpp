@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 namespace {
 // Whether the text, after leading white space and a sign, begins with "inf" or "nan" in any case:
@@ -19,26 +20,58 @@ bool NamesInfinityOrNan(const std::string& text) {
   for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return word == "inf" || word == "nan";
 }
+
+// One line into text, keeping at most kResultLineBytes of it: the rest of a longer line is read
+// past up to its line end but not kept (cut is set), so that the lines after it are still found
+// and no file costs more memory than that. False when the file ends, or cannot be read, before the
+// line end.
+bool ReadResultLine(std::istream& file, std::string& text, bool& cut) {
+  text.clear();
+  cut = false;
+  char c;
+  while (file.get(c)) {
+    if (c == '\n') return true;
+    if (text.size() == kResultLineBytes) {
+      cut = true;
+      file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      return file.good();
+    }
+    text += c;
+  }
+  return false;
+}
+
+// A cut line as the log shows it: its kept start and that there was more.
+std::string LoggedLine(std::string text, bool cut) {
+  if (cut) text += "... (more than " + std::to_string(kResultLineBytes) + " bytes)";
+  return text;
+}
 }  // namespace
 
 bool ReadGpuTestResult(const std::string& fileName, GpuTestResult& result) {
   std::ifstream file(fileName);
   std::string fpsLine, frameStats, deviceStats, fpsDetail;
-  if (!std::getline(file, fpsLine) || !std::getline(file, frameStats) ||
-      !std::getline(file, deviceStats) || !std::getline(file, fpsDetail)) {
+  bool fpsLineCut, frameStatsCut, deviceStatsCut, fpsDetailCut;
+  // Every line needs its line end, the fourth too: a file cut off inside its last line is a file
+  // the test did not finish writing.
+  if (!ReadResultLine(file, fpsLine, fpsLineCut) ||
+      !ReadResultLine(file, frameStats, frameStatsCut) ||
+      !ReadResultLine(file, deviceStats, deviceStatsCut) ||
+      !ReadResultLine(file, fpsDetail, fpsDetailCut)) {
     return false;
   }
-  // A fourth line cut off by the end of the file sets eof: the test did not finish writing.
-  if (!file.good()) return false;
-  const double fps = std::atof(fpsLine.c_str());
+  // A line that long is no frame rate, whatever its start reads as.
+  const double fps = fpsLineCut ? 0.0 : std::atof(fpsLine.c_str());
   // No score may read inf, nan or below 0: such a line counts like one that is no number.
-  result.rateRefused = !std::isfinite(fps) || fps < 0 || NamesInfinityOrNan(fpsLine);
+  result.rateRefused =
+      fpsLineCut || !std::isfinite(fps) || fps < 0 || NamesInfinityOrNan(fpsLine);
   // -0 is 0, and is written so.
   result.fps = result.rateRefused || fps == 0 ? 0.0 : fps;
   result.fpsLine = std::move(fpsLine);
-  result.frameStats = frameStats;
-  result.deviceStats = deviceStats;
-  result.fpsDetail = fpsDetail;
+  result.fpsLineCut = fpsLineCut;
+  result.frameStats = LoggedLine(std::move(frameStats), frameStatsCut);
+  result.deviceStats = LoggedLine(std::move(deviceStats), deviceStatsCut);
+  result.fpsDetail = LoggedLine(std::move(fpsDetail), fpsDetailCut);
   return true;
 }
 

@@ -1,14 +1,26 @@
 #pragma once
 // The result file a graphics test leaves: whether the test wrote it in its own run, the frame rate
 // and three lines that are only logged.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+// How much of each line is kept. A frame rate takes some bytes, and the frame-rate samples of a
+// test that ran for minutes some KB; a longer line is read past to its line end, not kept, so that
+// whatever file a test leaves costs the engine at most four times this much memory.
+constexpr size_t kResultLineBytes = 16384;
+
 struct GpuTestResult {
   double fps = 0.0;          // the first line as atof reads it: 0 when it is not a number, and 0
-                             // when its value is not a finite number of at least 0 (rateRefused)
-  std::string fpsLine;       // the first line as written
-  bool rateRefused = false;  // the first line's value was infinite, NaN or negative
+                             // when its value is not a finite number of at least 0 or the line is
+                             // longer than kResultLineBytes (rateRefused)
+  std::string fpsLine;       // the first line as written; of a longer one its first
+                             // kResultLineBytes (fpsLineCut)
+  bool fpsLineCut = false;   // the first line was longer than kResultLineBytes
+  bool rateRefused = false;  // the first line's value was infinite, NaN or negative, or the line was
+                             // too long to be read as a number
+  // The lines that are only logged, as written; of a line longer than kResultLineBytes its first
+  // kResultLineBytes followed by "... (more than <kResultLineBytes> bytes)".
   std::string frameStats;    // FS
   std::string deviceStats;   // DS
   std::string fpsDetail;     // FPSDET

@@ -82,7 +82,13 @@ int RunGpuTest(std::string& commandLine, const std::string& exeName, const std::
     return 1;
   }
   DeleteFileA(fileName.c_str());
-  if (result.rateRefused) {
+  if (result.fpsLineCut) {
+    // Only its start was kept: what the whole line reads as is not known.
+    WriteLogLine(kLogS, __LINE__,
+                 "WARN: " + displayName + " wrote the frame rate \"" +
+                     ShortLineTextOfStart(result.fpsLine, kShownRateBytes) +
+                     "\", which is too long to be read as a number: counted as 0");
+  } else if (result.rateRefused) {
     WriteLogLine(kLogS, __LINE__,
                  "WARN: " + displayName + " wrote the frame rate \"" +
                      ShortLineText(result.fpsLine, kShownRateBytes) +

@@ -24,7 +24,8 @@ struct GpuTestLaunch {
 // Starts commandLine visibly, without any handle of the run engine, waits for it at most
 // waitLimitMs and reads exeName + ".dat" of the working directory. Returns 0 with fps set when the
 // test ended with 0 and its result file, written in this run, was read (and deleted), else 1. A
-// frame rate that is not a finite number of at least 0 is logged and counts as 0.
+// frame rate that is not a finite number of at least 0, or whose line is longer than
+// kResultLineBytes, is logged and counts as 0.
 int RunGpuTest(std::string& commandLine, const std::string& exeName, const std::string& displayName,
                double& fps, DWORD waitLimitMs);
 

@@ -43,4 +43,22 @@ TEST(ShortLineText, CutsALongTextAndSaysHowLongItWas) {
   for (const Case& c : cases) EXPECT_EQ(ShortLineText(c.text, c.maxBytes), c.line) << c.shows;
 }
 
+// Only the start of a longer text was kept: the line says the text was longer than that start.
+TEST(ShortLineTextOfStart, SaysTheTextWentOnPastItsStart) {
+  struct Case {
+    const char* shows;
+    std::string start;
+    size_t maxBytes;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a start that fits whole", "12345", 5, "12345... (more than 5 bytes)"},
+      {"a longer start, cut and escaped", "\r\n34567", 3, "<U+000D><U+000A>3... (more than 7 bytes)"},
+      {"not inside a UTF-8 sequence", "1234\xE2\x82\xAC", 5, "1234... (more than 7 bytes)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortLineTextOfStart(c.start, c.maxBytes), c.line) << c.shows;
+  }
+}
+
 }  // namespace

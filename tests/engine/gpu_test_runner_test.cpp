@@ -34,9 +34,16 @@ TEST(GpuTestResultFile, ReadsFourLinesWithTheirLineEnds) {
     double fps;
     bool rateRefused;
     const char* frameStats;
-    const char* fpsDetail;
+    std::string fpsDetail;
   };
   const std::string none = "none";
+  // Some MB: far past the bound, so that keeping the whole line would show.
+  const std::string zeros(3 * 1024 * 1024, '0');
+  const std::string samples(3 * 1024 * 1024, '7');
+  const std::string atTheBound = std::string(kResultLineBytes - 4, '0') + "12.5";
+  const std::string cutSamples =
+      std::string(kResultLineBytes, '7') + "... (more than " + std::to_string(kResultLineBytes) +
+      " bytes)";
   const Case cases[] = {
       {"four lines", "57.3456\nfs\nds\ndet\n", true, 57.3456, false, "fs", "det"},
       {"CR LF reads like LF", "57.3456\r\nfs\r\nds\r\ndet\r\n", true, 57.3456, false, "fs", "det"},
@@ -52,9 +59,21 @@ TEST(GpuTestResultFile, ReadsFourLinesWithTheirLineEnds) {
       {"nan is refused", "nan\nfs\nds\ndet\n", true, 0, true, "fs", "det"},
       {"a long line of digits is refused", std::string(5000, '7') + "\nfs\nds\ndet\n", true, 0,
        true, "fs", "det"},
+      {"a rate line as long as the bound is read, CR LF not counted",
+       atTheBound + "\r\nfs\r\nds\r\ndet\r\n", true, 12.5, false, "fs", "det"},
+      {"a rate line one byte past the bound is refused", "0" + atTheBound + "\nfs\nds\ndet\n",
+       true, 0, true, "fs", "det"},
+      {"a line of zeros far past the bound is refused, and only its start kept",
+       zeros + "\nfs\nds\ndet\n", true, 0, true, "fs", "det"},
+      {"a samples line past the bound is kept cut, and the rate stands",
+       "5\nfs\nds\n" + samples + "\nfifth\n", true, 5, false, "fs", cutSamples},
       {"empty detail lines", "3\n\n\n\n", true, 3, false, "", ""},
       {"three lines", "57.3\nfs\nds\n", false, 0, false, "", ""},
       {"a fourth line without its line end", "57.3\nfs\nds\ndet", false, 0, false, "", ""},
+      {"a fourth line past the bound without its line end", "57.3\nfs\nds\n" + samples, false, 0,
+       false, "", ""},
+      {"a first line past the bound, and no line after it", zeros + "\n", false, 0, false, "", ""},
+      {"some MB without a line end", zeros, false, 0, false, "", ""},
       {"an empty file", "", false, 0, false, "", ""},
       {"no file", none, false, 0, false, "", ""},
   };
@@ -67,7 +86,10 @@ TEST(GpuTestResultFile, ReadsFourLinesWithTheirLineEnds) {
     EXPECT_EQ(result.fps, c.fps) << c.name;
     EXPECT_FALSE(std::signbit(result.fps)) << c.name;
     EXPECT_EQ(result.rateRefused, c.rateRefused) << c.name;
-    EXPECT_EQ(result.fpsLine, c.bytes.substr(0, c.bytes.find_first_of("\r\n"))) << c.name;
+    // As written, up to the bound.
+    const size_t lineEnd = c.bytes.find_first_of("\r\n");
+    EXPECT_EQ(result.fpsLine, c.bytes.substr(0, std::min(lineEnd, kResultLineBytes))) << c.name;
+    EXPECT_EQ(result.fpsLineCut, lineEnd > kResultLineBytes) << c.name;
     EXPECT_EQ(result.frameStats, c.frameStats) << c.name;
     EXPECT_EQ(result.fpsDetail, c.fpsDetail) << c.name;
   }
@@ -201,11 +223,16 @@ TEST_F(GpuTestFolder, AScoreIsAFiniteRateTheTestWroteInItsOwnRun) {
     bool tarvelWritesIt;  // Tarvel writes TOSK.dat before Tosk starts
     std::string rate;     // the first line of the file Tosk writes; "none": it writes none
     const char* score;    // Tosk's score; nullptr: the test failed
-    std::string refused;  // what the line on a refused rate shows; empty: no such line
+    std::string refused;  // the line on a refused rate; empty: no such line
     const char* fps;      // the frame rate of Tosk's FPS line
   };
   const std::string none = "none";
-  const std::string digits(1000000, '9');
+  const std::string digits(5000, '9');
+  const std::string zeros(1000000, '0');
+  auto notARate = [](const std::string& shown) {
+    return "WARN: Tosk wrote the frame rate \"" + shown +
+           "\", which is not a finite number of at least 0: counted as 0";
+  };
   const Case cases[] = {
       {"a file of before, and a test that ends with 0 without writing", true, false, none, nullptr,
        "", nullptr},
@@ -215,12 +242,18 @@ TEST_F(GpuTestFolder, AScoreIsAFiniteRateTheTestWroteInItsOwnRun) {
        "30"},
       {"no file before, and a good file the test writes", false, false, "57.3456", "57.3", "",
        "57.3456"},
-      {"a rate too large for a double", false, false, "1e400", "0", "1e400", "0"},
-      {"a negative rate", false, false, "-5", "0", "-5", "0"},
-      {"inf", false, false, "inf", "0", "inf", "0"},
-      {"nan", false, false, "nan", "0", "nan", "0"},
-      {"a very long line of digits", false, false, digits, "0",
-       digits.substr(0, 64) + "... (1000000 bytes)", "0"},
+      {"a rate too large for a double", false, false, "1e400", "0", notARate("1e400"), "0"},
+      {"a negative rate", false, false, "-5", "0", notARate("-5"), "0"},
+      {"inf", false, false, "inf", "0", notARate("inf"), "0"},
+      {"nan", false, false, "nan", "0", notARate("nan"), "0"},
+      {"a long line of digits", false, false, digits, "0",
+       notARate(digits.substr(0, 64) + "... (5000 bytes)"), "0"},
+      // Its whole would read 0, but only its start is read.
+      {"a line of zeros past the bound", false, false, zeros, "0",
+       "WARN: Tosk wrote the frame rate \"" + zeros.substr(0, 64) + "... (more than " +
+           std::to_string(kResultLineBytes) +
+           " bytes)\", which is too long to be read as a number: counted as 0",
+       "0"},
   };
   const std::vector<GpuTestRow> all = GpuTestTable();
   const std::vector<GpuTestRow> table(all.begin(), all.begin() + 2);
@@ -256,11 +289,7 @@ TEST_F(GpuTestFolder, AScoreIsAFiniteRateTheTestWroteInItsOwnRun) {
                                          " FPS\n"),
                 std::string::npos)
           << caseWatch.Console();
-      if (!c.refused.empty()) {
-        expected.push_back({"S ", "WARN: Tosk wrote the frame rate \"" + c.refused +
-                                      "\", which is not a finite number of at least 0: counted "
-                                      "as 0"});
-      }
+      if (!c.refused.empty()) expected.push_back({"S ", c.refused});
       expected.push_back(
           {"S ", "INFO: Tosk FPS: " + std::string(c.fps) + " FS=(fs TOSK) DS=(ds) FPSDET=(det)"});
       EXPECT_FALSE(dir.Exists("TOSK.dat"));
