@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,11 +77,25 @@ TEST(CpuBenchProcess, FastRunAnswersSixScores) {
   const nlohmann::json answer = nlohmann::json::parse(last.substr(3, last.size() - 4));
   const char* const keys[] = {"1CoreIntCPUBench", "1CoreFloatCPUBench", "1CoreMixedCPUBench",
                               "2CoreIntCPUBench", "2CoreFloatCPUBench", "2CoreMixedCPUBench"};
+  // Each round's console line, in the order of the keys: "C: INFO: 2Core Float total throughput: ".
+  std::vector<std::string> shown;
+  for (const std::string& line : lines) {
+    const std::string label = " total throughput: ";
+    const size_t at = line.find(label);
+    if (line.rfind("C: INFO: ", 0) == 0 && at != std::string::npos)
+      shown.push_back(line.substr(at + label.size(), line.find('\r') - at - label.size()));
+  }
+  ASSERT_EQ(shown.size(), 6u) << run.output;
   ASSERT_EQ(answer["benchmarks"].size(), 6u) << last;
   for (size_t i = 0; i < 6; ++i) {
     const nlohmann::json& entry = answer["benchmarks"][i];
     ASSERT_TRUE(entry.contains(keys[i])) << last;
-    EXPECT_TRUE(entry[keys[i]].is_number()) << last;
+    ASSERT_TRUE(entry[keys[i]].is_number()) << last;
+    // The figure its own round measured, with its decimals: written as the console line writes
+    // it, it is the text that line shows (a whole number, or another round's figure, is not).
+    std::ostringstream figure;
+    figure << entry[keys[i]].get<double>();
+    EXPECT_EQ(figure.str(), shown[i]) << keys[i] << "\n" << run.output;
   }
   // Under Wine the processor-performance counter is missing: the run must say so and go on.
   if (HasLine(lines, "B: INFO: Unable to detect maximum CPU Frequency\r")) {
