@@ -250,6 +250,28 @@ TEST(RamConfigurationReport, CraftedTables) {
   }
 }
 
+// The memory-type table's ends as a module's type: the first and the last code with a name, and
+// the codes beside them, which show as their code in hexadecimal.
+TEST(RamConfigurationReport, MemoryTypeNamesAtBothEndsOfTheTable) {
+  struct Case {
+    const char* shows;
+    uint8_t code;
+    const char* ramTypes;
+  } const cases[] = {
+      {"0, before the first name", 0, "0h"},
+      {"the first name", 1, "Other"},
+      {"the last name", 30, "LPDDR4"},
+      {"the first code past the table", 31, "1Fh"},
+      {"DDR5", 0x22, "22h"},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> report;
+    for (const auto& entry : RunReport(Table(2, 8, {MemoryDevice(WithType(kDdr4, c.code))})).entries)
+      report[entry.first] = entry.second;
+    EXPECT_EQ(report["ramTypes"], c.ramTypes) << c.shows;
+  }
+}
+
 // The Size field's codes: 0x7FFF hands over to the Extended Size at 0x1C (MB, bit 31 reserved)
 // when the formatted area holds it, bit 15 counts KB, 0xFFFF is a module of unknown size and 0 an
 // empty slot. A size that is not known is listed as Unknown and adds nothing to the total.
