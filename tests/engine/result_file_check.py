@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The result file of real runs of CorvanaRunEngine.exe under Wine, with the fake child standing in
 for the CPU and GPU statistics children, where a test program under Wine cannot reach: Unix
-symbolic links, which Wine shows as plain files, and two runs at once in one folder.
+symbolic links, which Wine shows as plain files, a folder that refuses new files, and two runs at
+once in one folder.
 - A stale "rawresults.dat.partial" that is a link (to a read-only file or an empty folder outside
   the run's folder, or dangling): this run and the next end with exit code 0 and a whole result
   file, and the link and what it points to stay as they were.
 - A link named "rawresults.dat" to a file outside: the run replaces the link, and the file it
   pointed to stays as it was.
+- A run folder that refuses new files (immutable, which even root cannot write in): the run tries
+  to create its first partial file once, names that file, "rawresults.dat.<process id>.1.partial",
+  in its error and ends with exit code 1 at once, leaving the folder as it was.
 - Eight runs started together in one folder, round after round, with the processor's answer of
   some megabytes and the other children missing or answering at once; the GPU statistics child,
   the last one a run starts, answers only once every run's is waiting, so that the runs end close
@@ -16,6 +20,7 @@ Usage: result_file_check.py WINE_RUN BIN_DIR DECODE_RESULTS"""
 import json
 import os
 import random
+import re
 import stat
 import subprocess
 import sys
@@ -47,9 +52,9 @@ def prepare(bin_dir, work, cpu):
     prepare_run_folder(bin_dir, work, {"CVNCPUBench": cpu, "CVNGPUStats": GPU_ANSWER})
 
 
-def start(wine_run, work):
+def start(wine_run, work, env=None):
     return subprocess.Popen([wine_run, os.path.join(work, "CorvanaRunEngine.exe"), "start"],
-                            cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                            cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
 
 
 def finish(process):
@@ -190,6 +195,58 @@ def check_link_case(wine_run, bin_dir, name, make, link_stays):
     return failures
 
 
+# Wine's trace of its file calls, each a line of its own on standard error, among the engine's
+# output: it shows every create the engine tried.
+FILE_TRACE = re.compile(r"[0-9a-f]+:trace:file:[^\n]*\n")
+CREATE_TRACE = re.compile(r':trace:file:NtCreateFile .*name=L"[^"]*\\\\(rawresults\.dat\.[^"]*)"')
+REFUSED = re.compile(r"error: cannot create rawresults\.dat\.(\d+)\.1\.partial: (.+)")
+
+# What a case shows, and the files in the folder besides the engine's programs when the run starts.
+REFUSING_FOLDER_CASES = [
+    ("a folder that refuses new files", {}),
+    ("a folder that refuses new files, with an older result file and an older version's partial "
+     "file", {"rawresults.dat": b"rawBenchData=older", "rawresults.dat.partial": b"rawBenchData=stale"}),
+]
+
+
+def folder_state(work):
+    state = {}
+    for name in sorted(os.listdir(work)):
+        with open(os.path.join(work, name), "rb") as f:
+            state[name] = f.read()
+    return state
+
+
+def check_refusing_folder(wine_run, bin_dir, files):
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        prepare(bin_dir, work, cpu_answer("small"))
+        for name, content in files.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(content)
+        before = folder_state(work)
+        refuse = subprocess.run(["chattr", "+i", work], capture_output=True)
+        if refuse.returncode != 0:
+            return [f"the folder cannot be made immutable: {refuse.stderr.decode(errors='replace')}"]
+        try:
+            env = dict(os.environ, WINEDEBUG="-all,trace+file")
+            code, output = finish(start(wine_run, work, env))
+        finally:
+            subprocess.run(["chattr", "-i", work], check=True)
+        tried = CREATE_TRACE.findall(output)
+        own = FILE_TRACE.sub("", output)
+        errors = [line for line in own.splitlines() if line.startswith("error: ")]
+        if code != 1:
+            failures.append(f"ended with {code}, not 1: {own[-2000:]}")
+        if len(errors) != 1 or not REFUSED.fullmatch(errors[0]):
+            failures.append(f"its error does not name its first partial file: {errors}")
+        elif tried != [f"rawresults.dat.{REFUSED.fullmatch(errors[0]).group(1)}.1.partial"]:
+            failures.append(f"it did not try that one name once, but {tried}")
+        if folder_state(work) != before:
+            failures.append(f"the folder changed: {sorted(folder_state(work))}")
+    return failures
+
+
 def check_runs_at_once(wine_run, bin_dir):
     """Failures per round, each as (round, text). All rounds share one folder, so that from the
     second on the runs replace an older result file."""
@@ -230,6 +287,10 @@ def main():
     failed = False
     for what, name, make, link_stays in LINK_CASES:
         for failure in check_link_case(wine_run, bin_dir, name, make, link_stays):
+            print(f"FAIL: {what}: {failure}")
+            failed = True
+    for what, files in REFUSING_FOLDER_CASES:
+        for failure in check_refusing_folder(wine_run, bin_dir, files):
             print(f"FAIL: {what}: {failure}")
             failed = True
     for round_number, failure in check_runs_at_once(wine_run, bin_dir):
