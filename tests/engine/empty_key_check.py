@@ -3,18 +3,15 @@
 of a real run of CorvanaRunEngine.exe under Wine, with the fake child standing in for the CPU, RAM
 and GPU statistics children: the run ends with exit code 0, only that answer's phase fails, with
 its error line, every component's "componentInfo" and "benchmarks" are objects, and
-scripts/decode-results --summary reads the file with exit code 0. Then crafted documents with
-arrays, texts and numbers where the layout has objects: the summary still ends with exit code 0
-and names each member of an unexpected shape.
+scripts/decode-results --summary reads the file with exit code 0. (Crafted documents of
+unexpected shapes are decode_results_check.py's.)
 Usage: empty_key_check.py WINE_RUN BIN_DIR DECODE_RESULTS"""
-import base64
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
-import zlib
 
 from engine_folder import prepare_run_folder
 
@@ -123,39 +120,6 @@ def check_case(wine_run, bin_dir, child, answer, error, keeps):
     return failures
 
 
-def encoded(document_text):
-    payload = base64.b64encode(zlib.compress(document_text.encode()), altchars=b"-_")
-    return b"rawBenchData=" + payload.replace(b"=", b"*")
-
-
-# Documents of unexpected shapes and the notes the summary gives for them.
-CRAFTED = [
-    ({"systemInfo": {"osName": "x"},
-      "components": [{"componentInfo": ["4"], "benchmarks": [["\"4\""]]},
-                     {"componentInfo": {"familyGroup": ["Drive"]}, "benchmarks": 5}],
-      "logs": ["S 1     0    INFO: x", 7]},
-     ["components[0].componentInfo is an array, not an object",
-      "components[0].benchmarks is an array, not an object",
-      "components[1].benchmarks is a number, not an object", "logs[1] is a number, not a text"]),
-    ({"systemInfo": [], "systemStates": {"a": 1}, "components": [None, "x"], "logs": "S"},
-     ["systemInfo is an array, not an object", "systemStates is an object, not an array",
-      "components[1] is a text, not an object", "logs is a text, not an array"]),
-    ([{"componentInfo": {}}], ["the document is an array, not an object"]),
-    ("text", ["the document is a text, not an object"]),
-]
-
-
-def check_crafted(document, notes):
-    with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "rawresults.dat")
-        with open(path, "wb") as f:
-            f.write(encoded(json.dumps(document)))
-        code, out, err = summary(path)
-        failures = [] if code == 0 and not err and "Traceback" not in out else [f"ended with {code}"]
-        failures += [f"no note {n!r}" for n in notes if f"Unexpected shape: {n}" not in out]
-        return [f"{f}:\n{out}{err}" for f in failures]
-
-
 def main():
     global DECODE
     wine_run, bin_dir, DECODE = sys.argv[1:4]
@@ -163,10 +127,6 @@ def main():
     for child, answer, error, keeps in CASES:
         for failure in check_case(wine_run, bin_dir, child, answer, error, keeps):
             print(f"FAIL: {child} answer {answer}: {failure}")
-            failed = True
-    for document, notes in CRAFTED:
-        for failure in check_crafted(document, notes):
-            print(f"FAIL: crafted {json.dumps(document)}: {failure}")
             failed = True
     return 1 if failed else 0
 
