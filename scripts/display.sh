@@ -38,12 +38,21 @@ start_own_display() {
   start_xvfb "$fbdir" || return 1
   export DISPLAY=$corvana_xvfb_display
   export CORVANA_XVFB_FBDIR=$fbdir
+  claim_display
+}
+
+# The Wine prefix serves DISPLAY for the whole of this script, so that no other command restarts
+# its server for another display between this script's programs (which would end them); waits,
+# and says so, while another command uses the prefix on another display.
+claim_display() {
+  "$corvana_root/scripts/wine-run" --claim $$
 }
 
 stop_own_display() {
   [ -n "$corvana_xvfb_pid" ] || return 0
-  # The prefix's server and its desktop hold the display: end them first.
-  "$corvana_root/scripts/wine-run" --stop-server || true
+  # The prefix's server and its desktop hold the display: end them first, unless another
+  # command's programs run in them.
+  "$corvana_root/scripts/wine-run" --release $$ || true
   kill "$corvana_xvfb_pid" 2>/dev/null || true
   wait "$corvana_xvfb_pid" 2>/dev/null || true
   corvana_xvfb_pid=
@@ -51,5 +60,5 @@ stop_own_display() {
 
 # Keeps the display the caller has; starts our own only when none is set.
 ensure_display() {
-  [ -n "${DISPLAY:-}" ] || start_own_display
+  if [ -n "${DISPLAY:-}" ]; then claim_display; else start_own_display; fi
 }
