@@ -119,6 +119,27 @@ bool EndLeftovers(HANDLE job) {
   return !running;
 }
 
+// Wine now and then refuses a start with "Internal error" (1359) on a busy host: the new process
+// ends in Wine's own start-up, before the test program runs, so it is started again, and said.
+bool StartSuspended(std::wstring command, STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
+  constexpr int kTries = 5;
+  for (int tries = 1;; ++tries) {
+    std::wstring writable = command;
+    if (CreateProcessW(nullptr, &writable[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                       nullptr, &startup, &started)) {
+      return true;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_INTERNAL_ERROR || tries == kTries) {
+      SetLastError(code);
+      return false;
+    }
+    std::fprintf(stderr, "entry_job: CreateProcess failed: error %lu; Wine refused the start, "
+                 "starting the test program again (try %d of %d)\n", code, tries + 1, kTries);
+    Sleep(100);
+  }
+}
+
 // Closing the job then ends nothing, so that Wine's desktop process stays.
 void KeepWhatIsLeft(HANDLE job) {
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
@@ -152,10 +173,7 @@ int main() {
   }
   PROCESS_INFORMATION started = {};
   // Suspended until it is in the job, so that nothing it starts can escape the job.
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup, &started)) {
-    return Fail("CreateProcess");
-  }
+  if (!StartSuspended(command, startup, started)) return Fail("CreateProcess");
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
   if (!AssignProcessToJobObject(job.get(), process.get())) {

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "common/platform/scoped_handle.h"
 #include "common/text_helpers.h"
@@ -45,13 +47,42 @@ ChildOutput CutChildOutput(const std::string& output) {
 
 namespace {
 // A start that failed, said in the output the caller shows: the call, the system's code and text.
-ProcessResult StartFailed(const char* call, const std::string& exePath) {
-  const DWORD code = GetLastError();
+std::string FailedCall(const char* call, const std::string& exePath, DWORD code) {
   const std::string text = ErrorCodeText(code);
+  return std::string("RunProgram: ") + call + " failed for " + exePath + ": " +
+         (text.empty() ? "error " + std::to_string(code) : text);
+}
+
+ProcessResult StartFailed(const char* call, const std::string& exePath) {
   ProcessResult result;
-  result.output = std::string("RunProgram: ") + call + " failed for " + exePath + ": " +
-                  (text.empty() ? "error " + std::to_string(code) : text) + "\n";
+  result.output = FailedCall(call, exePath, GetLastError()) + "\n";
   return result;
+}
+
+// Wine now and then refuses a start with "Internal error" (1359) on a busy host: the new process
+// dies in Wine's own start-up, before any of the program runs, so starting it again repeats
+// nothing of the program's. Said on this test program's standard error each time.
+constexpr int kStartTries = 5;
+constexpr DWORD kStartRetryPauseMs = 100;
+
+bool StartProcess(const std::string& exePath, std::string& commandLine, const std::string& workDir,
+                  STARTUPINFOA& si, PROCESS_INFORMATION& pi) {
+  for (int tries = 1;; ++tries) {
+    std::vector<char> writable(commandLine.begin(), commandLine.end());
+    writable.push_back('\0');
+    if (CreateProcessA(exePath.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+      return true;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_INTERNAL_ERROR || tries == kStartTries) {
+      SetLastError(code);
+      return false;
+    }
+    std::fprintf(stderr, "%s: Wine refused the start; starting it again (try %d of %d)\n",
+                 FailedCall("CreateProcessA", exePath, code).c_str(), tries + 1, kStartTries);
+    Sleep(kStartRetryPauseMs);
+  }
 }
 }  // namespace
 
@@ -77,8 +108,7 @@ ProcessResult RunProgram(const std::string& exePath, const std::string& args,
   std::string name = exePath.substr(exePath.find_last_of("\\/") + 1);
   std::string commandLine = "\"" + name + "\"" + (args.empty() ? "" : " " + args);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exePath.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                      workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+  if (!StartProcess(exePath, commandLine, workDir, si, pi)) {
     return StartFailed("CreateProcessA", exePath);
   }
   ScopedHandle process(pi.hProcess), thread(pi.hThread);

@@ -14,7 +14,8 @@ struct ProcessResult {
 
 // Runs exePath with the command line "<exe name> <args>" in workDir; stdinText is written to its
 // standard input, which then ends. A program still running after timeoutMs is ended. A program
-// that could not be started has exit code -1 and, as its output, the call that failed and why.
+// that could not be started has exit code -1 and, as its output, the call that failed and why; a
+// start that Wine refuses with "Internal error" is tried again, and said on standard error.
 ProcessResult RunProgram(const std::string& exePath, const std::string& args,
                          const std::string& stdinText, const std::string& workDir,
                          unsigned timeoutMs = 600000);
