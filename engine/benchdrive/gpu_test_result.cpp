@@ -60,9 +60,9 @@ bool ReadGpuTestResult(const std::string& fileName, GpuTestResult& result) {
       !ReadResultLine(file, fpsDetail, fpsDetailCut)) {
     return false;
   }
-  // A line that long is no frame rate, whatever its start reads as.
-  const double fps = fpsLineCut ? 0.0 : std::atof(fpsLine.c_str());
-  // No score may read inf, nan or below 0: such a line counts like one that is no number.
+  const double fps = std::atof(fpsLine.c_str());
+  // No score may read inf, nan or below 0, and a line that long is no frame rate whatever its start
+  // reads as: such a line counts like one that is no number.
   result.rateRefused =
       fpsLineCut || !std::isfinite(fps) || fps < 0 || NamesInfinityOrNan(fpsLine);
   // -0 is 0, and is written so.

@@ -5,13 +5,13 @@ lines are graphics_summary_check.py's); members of unexpected shapes, each named
 reason the document does not show; files it cannot read, an error in both modes; and a document
 as the engine writes it, printed byte for byte.
 Usage: decode_results_check.py DECODE_RESULTS"""
-import base64
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from result_payload import encoded
 
 NO_MAX_FREQ = "    no maxCPUFreqPerc: the processor-performance counter could not be read"
 NO_CPU_ANSWER = "the CPU benchmark gave no answer (see the log)"
@@ -243,11 +243,6 @@ ENGINE_SUMMARY = [
     "Drive phase: no drive benchmarked: no drive was chosen (see the log)", NO_SUSTAINED,
     "Graphics phase: no adapter benchmarked",
     'Log: 1 lines, 0 of them errors (scripts/decode-results prints them all under "logs")']
-
-
-def encoded(text: bytes) -> bytes:
-    payload = base64.b64encode(zlib.compress(text), altchars=b"-_")
-    return b"rawBenchData=" + payload.replace(b"=", b"*")
 
 
 def run(decode, content: bytes, *options):

@@ -4,13 +4,13 @@ the summary gives the log's reason (could not be found, could not be started, it
 missing or short result file, the bound) and says "not installed" only of a test that could not be
 found. The logs hold the runner's own lines, with lines of other writers between them.
 Usage: graphics_summary_check.py DECODE_RESULTS"""
-import base64
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from result_payload import encoded
 
 NOT_INSTALLED = "not installed beside the engine"
 LATER = ", so the adapter's tests stopped there and "
@@ -76,11 +76,6 @@ CASES = [
 ]
 
 
-def encoded(document):
-    payload = base64.b64encode(zlib.compress(json.dumps(document).encode()), altchars=b"-_")
-    return b"rawBenchData=" + payload.replace(b"=", b"*")
-
-
 def check(decode, scores, logs, expected):
     document = {
         "systemInfo": {"compSysManu": "The Wine Project"},
@@ -91,7 +86,7 @@ def check(decode, scores, logs, expected):
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "rawresults.dat")
         with open(path, "wb") as f:
-            f.write(encoded(document))
+            f.write(encoded(json.dumps(document).encode()))
         done = subprocess.run([decode, path, "--summary"], capture_output=True, text=True)
     if done.returncode != 0 or done.stderr:
         return [f"ended with {done.returncode}: {done.stdout}{done.stderr}"]

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/platform/scoped_handle.h"
+#include "tests/support/wine_start_retry.h"
 
 namespace {
 // How long the processes the program left may take to go away before this program ends all the
@@ -119,25 +120,19 @@ bool EndLeftovers(HANDLE job) {
   return !running;
 }
 
-// Wine now and then refuses a start with "Internal error" (1359) on a busy host: the new process
-// ends in Wine's own start-up, before the test program runs, so it is started again, and said.
-bool StartSuspended(std::wstring command, STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
-  constexpr int kTries = 5;
-  for (int tries = 1;; ++tries) {
+bool StartSuspended(const std::wstring& command, STARTUPINFOW& startup,
+                    PROCESS_INFORMATION& started) {
+  auto start = [&] {
     std::wstring writable = command;
-    if (CreateProcessW(nullptr, &writable[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                       nullptr, &startup, &started)) {
-      return true;
-    }
-    const DWORD code = GetLastError();
-    if (code != ERROR_INTERNAL_ERROR || tries == kTries) {
-      SetLastError(code);
-      return false;
-    }
+    return CreateProcessW(nullptr, &writable[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                          nullptr, &startup, &started) != FALSE;
+  };
+  auto say = [](DWORD code, int nextTry) {
     std::fprintf(stderr, "entry_job: CreateProcess failed: error %lu; Wine refused the start, "
-                 "starting the test program again (try %d of %d)\n", code, tries + 1, kTries);
-    Sleep(100);
-  }
+                 "starting the test program again (try %d of %d)\n", code, nextTry,
+                 kWineStartTries);
+  };
+  return StartAgainWhenWineRefuses(start, say);
 }
 
 // Closing the job then ends nothing, so that Wine's desktop process stays.

@@ -9,6 +9,7 @@
 
 #include "common/platform/scoped_handle.h"
 #include "common/text_helpers.h"
+#include "tests/support/wine_start_retry.h"
 
 std::string BinDir() {
   char path[MAX_PATH];
@@ -59,30 +60,20 @@ ProcessResult StartFailed(const char* call, const std::string& exePath) {
   return result;
 }
 
-// Wine now and then refuses a start with "Internal error" (1359) on a busy host: the new process
-// dies in Wine's own start-up, before any of the program runs, so starting it again repeats
-// nothing of the program's. Said on this test program's standard error each time.
-constexpr int kStartTries = 5;
-constexpr DWORD kStartRetryPauseMs = 100;
-
-bool StartProcess(const std::string& exePath, std::string& commandLine, const std::string& workDir,
-                  STARTUPINFOA& si, PROCESS_INFORMATION& pi) {
-  for (int tries = 1;; ++tries) {
+bool StartProcess(const std::string& exePath, const std::string& commandLine,
+                  const std::string& workDir, STARTUPINFOA& si, PROCESS_INFORMATION& pi) {
+  auto start = [&] {
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
-    if (CreateProcessA(exePath.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
-      return true;
-    }
-    const DWORD code = GetLastError();
-    if (code != ERROR_INTERNAL_ERROR || tries == kStartTries) {
-      SetLastError(code);
-      return false;
-    }
+    return CreateProcessA(exePath.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          workDir.empty() ? nullptr : workDir.c_str(), &si, &pi) != FALSE;
+  };
+  // Said on this test program's standard error, apart from the program's own output.
+  auto say = [&](DWORD code, int nextTry) {
     std::fprintf(stderr, "%s: Wine refused the start; starting it again (try %d of %d)\n",
-                 FailedCall("CreateProcessA", exePath, code).c_str(), tries + 1, kStartTries);
-    Sleep(kStartRetryPauseMs);
-  }
+                 FailedCall("CreateProcessA", exePath, code).c_str(), nextTry, kWineStartTries);
+  };
+  return StartAgainWhenWineRefuses(start, say);
 }
 }  // namespace
 
