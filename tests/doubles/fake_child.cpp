@@ -31,11 +31,15 @@
 //   close-output     flush, then close standard output and error (the process goes on)
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "common/text_helpers.h"
+#include "tests/support/wine_start_retry.h"
 
 namespace {
 
@@ -172,11 +176,24 @@ void Spawn(const std::string& commands) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info = {};
-  if (CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+  auto startOnce = [&] {
+    return CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &info) != FALSE;
+  };
+  // Said on standard error: the test that waits for the spawned process then knows why it never
+  // came.
+  auto say = [](DWORD code, int nextTry) {
+    std::fprintf(stderr, "fake_child: spawn: CreateProcessA failed: %s; Wine refused the start, "
+                 "starting it again (try %d of %d)\n", ErrorCodeText(code).c_str(), nextTry,
+                 kWineStartTries);
+  };
+  if (!StartAgainWhenWineRefuses(startOnce, say)) {
+    std::fprintf(stderr, "fake_child: spawn: CreateProcessA failed for %s: %s\n",
+                 commandLine.c_str(), ErrorCodeText(GetLastError()).c_str());
+    return;
   }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
 }
 
 // Splits "N:TEXT" into N and TEXT.

@@ -14,6 +14,9 @@ import sys
 import tempfile
 
 from engine_folder import prepare_run_folder
+# The support folder's job_run, which gives a program's exit code as Windows gives it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import job_run  # noqa: E402
 
 GOOD_CPU = '{"benchmarks":[{"intScore":9}],"componentInfo":[{"cvnVersion":"1"}]}'
 GOOD_RAM = ('{"benchmarks":[{"1CoreReadRAMBench":12}],"componentInfo":[{"ramModuleTag":"DDR4"}],'
@@ -74,8 +77,8 @@ def object_member(value, name):
 
 def run_engine(wine_run, bin_dir, work, answers):
     prepare_run_folder(bin_dir, work, answers)
-    return subprocess.run([wine_run, os.path.join(work, "CorvanaRunEngine.exe"), "start"],
-                          cwd=work, capture_output=True, timeout=600)
+    return job_run.run(wine_run, bin_dir, [os.path.join(work, "CorvanaRunEngine.exe"), "start"],
+                       timeout=600, cwd=work)
 
 
 def check_case(wine_run, bin_dir, child, answer, error, keeps):

@@ -28,6 +28,9 @@ import tempfile
 import time
 
 from engine_folder import prepare_run_folder
+# The support folder's job_run, which gives a program's exit code as Windows gives it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import job_run  # noqa: E402
 
 GPU_ANSWER = '{"GPUSTATS_EXIT_CODE":"0"}'
 RUNS_AT_ONCE = 8
@@ -52,14 +55,14 @@ def prepare(bin_dir, work, cpu):
     prepare_run_folder(bin_dir, work, {"CVNCPUBench": cpu, "CVNGPUStats": GPU_ANSWER})
 
 
-def start(wine_run, work, env=None):
-    return subprocess.Popen([wine_run, os.path.join(work, "CorvanaRunEngine.exe"), "start"],
-                            cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+def start(wine_run, bin_dir, work, env=None):
+    return job_run.start(wine_run, bin_dir, [os.path.join(work, "CorvanaRunEngine.exe"), "start"],
+                         cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
 
 
 def finish(process):
     output, _ = process.communicate(timeout=600)
-    return process.returncode, output.decode(errors="replace")
+    return job_run.exit_code(process), output.decode(errors="replace")
 
 
 def document_of(work):
@@ -176,7 +179,7 @@ def check_link_case(wine_run, bin_dir, name, make, link_stays):
         outside_before = sorted(os.listdir(outside))
         prepare(bin_dir, work, cpu_answer("small"))
         for run in (1, 2):
-            code, output = finish(start(wine_run, work))
+            code, output = finish(start(wine_run, bin_dir, work))
             if code != 0:
                 failures.append(f"run {run} ended with {code}: {output[-2000:]}")
             document, why = document_of(work)
@@ -230,7 +233,7 @@ def check_refusing_folder(wine_run, bin_dir, files):
             return [f"the folder cannot be made immutable: {refuse.stderr.decode(errors='replace')}"]
         try:
             env = dict(os.environ, WINEDEBUG="-all,trace+file")
-            code, output = finish(start(wine_run, work, env))
+            code, output = finish(start(wine_run, bin_dir, work, env))
         finally:
             subprocess.run(["chattr", "-i", work], check=True)
         tried = CREATE_TRACE.findall(output)
@@ -263,7 +266,7 @@ def check_runs_at_once(wine_run, bin_dir):
                 f.write(f"wait-file:{GO_WAIT_S * 1000}:{GO_FILE}\nline:R: {GPU_ANSWER}\n")
             if os.path.exists(os.path.join(work, GO_FILE)):
                 os.remove(os.path.join(work, GO_FILE))
-            processes = [start(wine_run, work) for _ in range(RUNS_AT_ONCE)]
+            processes = [start(wine_run, bin_dir, work) for _ in range(RUNS_AT_ONCE)]
             release_when_waiting(work, processes)
             for run, process in enumerate(processes, 1):
                 code, output = finish(process)

@@ -25,6 +25,10 @@ import sys
 import tempfile
 import time
 
+# The support folder's job_run, which gives a program's exit code as Windows gives it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import job_run  # noqa: E402
+
 RUNS = 5  # at most, while a run cannot tell
 RUN_LIMIT = 120  # seconds
 # The screen is copied this often while ZORTA runs, and judged afterwards: a copy takes
@@ -98,8 +102,9 @@ def run_once(wine_run, zorta, screen):
     with tempfile.TemporaryDirectory() as work:
         trace_path = os.path.join(work, "wine-trace.log")
         with open(trace_path, "wb") as trace:
-            process = subprocess.Popen(
-                [wine_run, zorta, "-forcehal", "-width:1280", "-height:720", "-adapter:0"],
+            process = job_run.start(
+                wine_run, os.path.dirname(zorta),
+                [zorta, "-forcehal", "-width:1280", "-height:720", "-adapter:0"],
                 cwd=work, env=env, stderr=trace, start_new_session=True)
             screens = collections.deque(maxlen=SCREENS_KEPT)
             deadline = time.time() + RUN_LIMIT
@@ -110,7 +115,8 @@ def run_once(wine_run, zorta, screen):
                     screens.append(shown)
                 time.sleep(COPY_INTERVAL_S)
             try:
-                code = process.wait(timeout=max(1, deadline - time.time()))
+                process.wait(timeout=max(1, deadline - time.time()))
+                code = job_run.exit_code(process)
             except subprocess.TimeoutExpired:
                 process.kill()
                 code = f"{process.wait()} after {RUN_LIMIT} s"

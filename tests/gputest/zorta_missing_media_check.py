@@ -11,9 +11,12 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
+
+# The support folder's job_run, which gives a program's exit code as Windows gives it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import job_run  # noqa: E402
 
 ROOM = "Scanner\\ScannerRoom.sdkmesh"
 ARM = "Scanner\\ScannerArm.sdkmesh"
@@ -133,10 +136,10 @@ def run_case(wine_run, zorta, shows, taken, change, expected, missing_file_trace
             with open(path, "wb") as changed:
                 changed.write(change(data))
         env = dict(os.environ, WINEDEBUG="warn+seh")
-        run = subprocess.run(
-            [wine_run, os.path.join(work, "ZORTA.exe"), "-forcehal", "-width:1280",
-             "-height:720", "-adapter:0", "-noerrormsgboxes"],
-            cwd=work, env=env, capture_output=True, timeout=150)
+        run = job_run.run(
+            wine_run, os.path.dirname(zorta),
+            [os.path.join(work, "ZORTA.exe"), "-forcehal", "-width:1280", "-height:720",
+             "-adapter:0", "-noerrormsgboxes"], timeout=150, cwd=work, env=env)
         messages = re.findall(rb'warn:seh:OutputDebugString[AW] "((?:[^"\\]|\\.)*)"',
                               run.stdout + run.stderr)
         failures = []

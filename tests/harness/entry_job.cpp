@@ -7,11 +7,16 @@
 // desktop goes then too, if it is in the job. Its processes are started in this one's job; nested
 // jobs work, on Windows 8 and later and under Wine.
 // Ends with the test program's exit code (1 for a failing one whose low 8 bits are 0), or 2 when
-// it could not be run.
-// Usage: entry_job.exe PROGRAM.exe [ARGS...]   (the rest of the command line is passed as it is)
+// it could not be run. With --exit-code-file it also writes the program's whole exit code, in
+// decimal, to that file once the program and its leftovers have ended: Wine's server kills with
+// SIGKILL a process whose Unix side has not gone within half a second of its last thread's end,
+// which a busy host can exceed, and the caller then reads signal 9 where this program ended well.
+// Usage: entry_job.exe [--exit-code-file=FILE] PROGRAM.exe [ARGS...]
+//        (the command line after the options is passed as it is)
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,18 +33,36 @@ constexpr DWORD kLeftoverPollMs = 20;
 // may start it in its job; the entries running beside it use that desktop, so it is left running.
 constexpr char kWineDesktop[] = "explorer.exe";
 
-// The command line after this program's own name, as it was given.
-const wchar_t* AfterOwnName(const wchar_t* line) {
+constexpr wchar_t kExitCodeFileOption[] = L"--exit-code-file=";
+
+// The command line's first argument, its quotes taken out; line moves past it and the blanks after.
+std::wstring TakeArgument(const wchar_t*& line) {
+  std::wstring argument;
   bool quoted = false;
   for (; *line != L'\0'; ++line) {
     if (*line == L'"') {
       quoted = !quoted;
     } else if (!quoted && (*line == L' ' || *line == L'\t')) {
       break;
+    } else {
+      argument += *line;
     }
   }
   while (*line == L' ' || *line == L'\t') ++line;
-  return line;
+  return argument;
+}
+
+// Writes the exit code where the caller reads it; says on standard error when it cannot.
+void WriteExitCode(const std::wstring& path, DWORD exitCode) {
+  const std::string text = std::to_string(exitCode) + "\n";
+  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!file.valid() || !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()),
+                                  &written, nullptr) || written != text.size()) {
+    std::fprintf(stderr, "entry_job: the exit code file %ls cannot be written: error %lu\n",
+                 path.c_str(), GetLastError());
+  }
 }
 
 int Fail(const char* what) {
@@ -143,9 +166,18 @@ void KeepWhatIsLeft(HANDLE job) {
 }  // namespace
 
 int main() {
-  std::wstring command = AfterOwnName(GetCommandLineW());
+  const wchar_t* line = GetCommandLineW();
+  TakeArgument(line);  // this program's own name
+  std::wstring exitCodeFile;
+  const wchar_t* afterOptions = line;
+  const std::wstring first = TakeArgument(afterOptions);
+  if (first.rfind(kExitCodeFileOption, 0) == 0) {
+    exitCodeFile = first.substr(wcslen(kExitCodeFileOption));
+    line = afterOptions;
+  }
+  const std::wstring command = line;
   if (command.empty()) {
-    std::fputs("usage: entry_job.exe PROGRAM.exe [ARGS...]\n", stderr);
+    std::fputs("usage: entry_job.exe [--exit-code-file=FILE] PROGRAM.exe [ARGS...]\n", stderr);
     return 2;
   }
   ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
@@ -190,6 +222,7 @@ int main() {
   }
   // Should a leftover outlast the wait, the job's end on close is the last resort.
   if (EndLeftovers(job.get())) KeepWhatIsLeft(job.get());
+  if (!exitCodeFile.empty()) WriteExitCode(exitCodeFile, exitCode);
   if (exitCode == 0) return 0;
   // Said here too, so that a failure with no output of the program's own tells whose code it is.
   // Under Wine the exit code reaches the caller as a Unix exit status, its low 8 bits: a failure

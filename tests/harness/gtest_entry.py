@@ -7,11 +7,15 @@ only when all of these hold:
 - the report lists a test (run, skipped or disabled): a run of no test proves nothing;
 - the report names no failed test, and Wine reported no unhandled exception;
 - the program ended with exit code 0: a failure after the report (abort() in a static destructor,
-  a nonzero return from main) shows only there.
+  a nonzero return from main) shows only there. The exit code is the one entry_job.exe writes to a
+  file, as Windows gave it: Wine's server kills with SIGKILL a process whose Unix side has not gone
+  half a second after its last thread's end, so on a busy host the job's Unix exit status can say
+  signal 9 where the program ended well. Without that file the Unix exit status counts.
 The report is read, not the output, so a test that prints a line like GoogleTest's summary cannot
 fake a pass. The caller's GTEST_* variables, and the Bazel ones GoogleTest also reads, are dropped:
 every entry runs all its program's tests. The entries' RUNNER ends with entry_job.exe, which runs
-the program in a job of its own and ends what it left running once it has ended. The report's folder goes
+the program in a job of its own and ends what it left running once it has ended, and takes the
+option --exit-code-file. The report's folder goes
 with the verdict, and also when CTest kills the judge at the time limit.
 Prints the output, then one "verdict: " line; ends with exit code 0 for a pass, 1 otherwise.
 Usage: gtest_entry.py RUNNER... PROGRAM.exe"""
@@ -91,6 +95,29 @@ def guard(folder):
     return write_end
 
 
+def with_exit_code_file(command, path):
+    """command with entry_job.exe's option to write the exit code to path, when it holds the job."""
+    for i, part in enumerate(command):
+        if os.path.basename(part).lower() == "entry_job.exe":
+            return command[:i + 1] + ["--exit-code-file=" + path] + command[i + 1:]
+    return command
+
+
+def windows_exit_code(unix_status, path):
+    """The program's exit code from the job's file; the Unix exit status when there is none."""
+    try:
+        with open(path, encoding="ascii") as f:
+            text = f.read().strip()
+    except FileNotFoundError:
+        return unix_status
+    if not text.isdigit():
+        return unix_status
+    if unix_status < 0:
+        print(f"gtest_entry: Wine's process of the job ended by signal {-unix_status} after the"
+              f" program had ended with exit code {text}, which counts", flush=True)
+    return int(text)
+
+
 def ending(code):
     if code < 0:
         return f"the program died of signal {-code}"
@@ -134,7 +161,10 @@ def main():
     os.mkdir(folder)
     try:
         report_path = os.path.join(folder, "report.json")
-        code, unhandled = run(command + ["--gtest_output=json:" + report_path])
+        code_path = os.path.join(folder, "exit-code")
+        code, unhandled = run(with_exit_code_file(command, code_path)
+                              + ["--gtest_output=json:" + report_path])
+        code = windows_exit_code(code, code_path)
         found = reasons(code, unhandled, report_path)
     finally:
         shutil.rmtree(folder, ignore_errors=True)

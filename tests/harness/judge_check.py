@@ -8,6 +8,9 @@ program under Wine in a job of its own (entry_job.exe), in a folder of the check
 - An entry ended at its time limit as CTest ends it (the judge and every process below it killed
   at once) while its test program hangs: the test program, the processes it started and the
   report folder all go.
+- A passing program whose job's Unix process dies of signal 9 once the program has ended, as Wine's
+  server kills a process slow to go on a busy host (a runner that kills itself so stands in): the
+  entry passes on the exit code the job wrote, and says that the signal came after it.
 A process belongs to the entry when it runs in the folder: Wine gives each Windows process the
 Unix form of its current folder as its working folder, and the test program and its helper keep
 the judge's.
@@ -91,14 +94,17 @@ def kill(pids):
             pass
 
 
-def passing_entry(judge, runner, bin_dir, test, folder):
-    """Runs the entry on one passing test in folder; returns failure texts."""
+def passing_entry(judge, runner, bin_dir, test, folder, said=None):
+    """Runs the entry on one passing test in folder; returns failure texts. said: a text its
+    output must hold."""
     done = subprocess.run(judge_command(judge, runner, bin_dir, f"--gtest_filter=Leftover.{test}"),
                           cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           timeout=600)
     output = done.stdout.decode(errors="replace")
     if done.returncode != 0 or "verdict: passed" not in output:
         return [f"the entry did not pass ({done.returncode}): {output[-2000:]}"]
+    if said is not None and said not in output:
+        return [f"the entry did not say {said!r}: {output[-2000:]}"]
     return []
 
 
@@ -123,6 +129,19 @@ def check_desktop_left_running(judge, runner, bin_dir):
                 failures.append("the helper named as the desktop was ended")
         finally:
             kill(named_as_desktop(folder))
+        return failures + leftovers(folder)
+
+
+def check_job_killed_after_program(judge, runner, bin_dir):
+    with tempfile.TemporaryDirectory() as scripts, tempfile.TemporaryDirectory() as folder:
+        folder = os.path.realpath(folder)
+        killed_runner = os.path.join(scripts, "runner-killed-after")
+        with open(killed_runner, "w") as f:
+            f.write(f'#!/bin/sh\n"{runner}" "$@"\nkill -KILL $$\n')
+        os.chmod(killed_runner, 0o755)
+        failures = passing_entry(
+            judge, killed_runner, bin_dir, "AHelperHoldsTheOutputPipe", folder,
+            said="ended by signal 9 after the program had ended with exit code 0, which counts")
         return failures + leftovers(folder)
 
 
@@ -159,6 +178,7 @@ CASES = [
     ("a passing program's helper holding its output pipe", check_helper_left_running),
     ("a helper named as Wine's desktop process", check_desktop_left_running),
     ("an entry killed at its time limit", check_killed_at_time_limit),
+    ("a job killed by signal 9 after its program ended", check_job_killed_after_program),
 ]
 
 

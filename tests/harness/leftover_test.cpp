@@ -3,12 +3,15 @@
 // may; its disabled test hangs, as a test program that never ends.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/text_helpers.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/wine_start_retry.h"
 
 namespace {
 // Starts program as a helper that sleeps far longer than the check waits for it, holding this
@@ -24,9 +27,16 @@ void StartSleepingHelper(const std::string& program) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             nullptr, &startup, &started))
-      << GetLastError();
+  auto start = [&] {
+    return CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &started) != FALSE;
+  };
+  auto say = [](DWORD code, int nextTry) {
+    std::fprintf(stderr, "CreateProcessA failed: %s; Wine refused the start, starting it again "
+                 "(try %d of %d)\n", ErrorCodeText(code).c_str(), nextTry, kWineStartTries);
+  };
+  ASSERT_TRUE(StartAgainWhenWineRefuses(start, say))
+      << "CreateProcessA failed for " << command << ": " << ErrorCodeText(GetLastError());
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
 }
