@@ -104,13 +104,19 @@ def with_exit_code_file(command, path):
 
 
 def windows_exit_code(unix_status, path):
-    """The program's exit code from the job's file; the Unix exit status when there is none."""
+    """The program's exit code from the job's file; the Unix exit status when there is none, which
+    is then said: the job never reached the program's end, and what ended was the job itself, or
+    wine-run or Wine's loader before it."""
     try:
         with open(path, encoding="ascii") as f:
             text = f.read().strip()
     except FileNotFoundError:
-        return unix_status
+        text = ""
     if not text.isdigit():
+        how = (f"died of signal {-unix_status}" if unix_status < 0
+               else f"ended with exit status {unix_status}")
+        print(f"gtest_entry: the job wrote no exit code of the program: its command {how}"
+              " before the program's end", flush=True)
         return unix_status
     if unix_status < 0:
         print(f"gtest_entry: Wine's process of the job ended by signal {-unix_status} after the"
@@ -162,9 +168,10 @@ def main():
     try:
         report_path = os.path.join(folder, "report.json")
         code_path = os.path.join(folder, "exit-code")
-        code, unhandled = run(with_exit_code_file(command, code_path)
-                              + ["--gtest_output=json:" + report_path])
-        code = windows_exit_code(code, code_path)
+        job_command = with_exit_code_file(command, code_path)
+        code, unhandled = run(job_command + ["--gtest_output=json:" + report_path])
+        if job_command != command:
+            code = windows_exit_code(code, code_path)
         found = reasons(code, unhandled, report_path)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
