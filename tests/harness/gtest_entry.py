@@ -27,6 +27,10 @@ import subprocess
 import sys
 import threading
 
+# The support folder's job_run, which reads the exit code that entry_job.exe writes.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import job_run  # noqa: E402
+
 UNHANDLED = b"wine: Unhandled "
 # How long the output may still come once the program has ended.
 OUTPUT_GRACE_S = 5
@@ -107,12 +111,8 @@ def windows_exit_code(unix_status, path):
     """The program's exit code from the job's file; the Unix exit status when there is none, which
     is then said: the job never reached the program's end, and what ended was the job itself, or
     wine-run or Wine's loader before it."""
-    try:
-        with open(path, encoding="ascii") as f:
-            text = f.read().strip()
-    except FileNotFoundError:
-        text = ""
-    if not text.isdigit():
+    code = job_run.written_exit_code(path)
+    if code is None:
         how = (f"died of signal {-unix_status}" if unix_status < 0
                else f"ended with exit status {unix_status}")
         print(f"gtest_entry: the job wrote no exit code of the program: its command {how}"
@@ -120,8 +120,8 @@ def windows_exit_code(unix_status, path):
         return unix_status
     if unix_status < 0:
         print(f"gtest_entry: Wine's process of the job ended by signal {-unix_status} after the"
-              f" program had ended with exit code {text}, which counts", flush=True)
-    return int(text)
+              f" program had ended with exit code {code}, which counts", flush=True)
+    return code
 
 
 def ending(code):

@@ -32,20 +32,24 @@ def start(wine_run, bin_dir, command, **popen):
     return process
 
 
+def written_exit_code(path):
+    """The exit code entry_job.exe wrote to path; None when it wrote none (or not all of it)."""
+    try:
+        with open(path, encoding="ascii") as f:
+            text = f.read().strip()
+    except FileNotFoundError:
+        return None
+    return int(text) if text.isdigit() else None
+
+
 def exit_code(process):
     """The program's exit code as Windows gave it, once process has ended; the Unix exit status
     when the program's end was not reached (the job was killed, or could not start it)."""
     report = process.exit_code_report
-    try:
-        with open(report, encoding="ascii") as f:
-            text = f.read()
-    except FileNotFoundError:
+    code = written_exit_code(report)
+    shutil.rmtree(os.path.dirname(report), ignore_errors=True)
+    if code is None:
         return process.returncode
-    finally:
-        shutil.rmtree(os.path.dirname(report), ignore_errors=True)
-    if not text.strip().isdigit():
-        return process.returncode
-    code = int(text)
     if process.returncode < 0:
         print(f"job_run: Wine's process of {ENTRY_JOB} ended by signal {-process.returncode} after"
               f" {process.program} had ended with exit code {code}, which counts: Wine's server"
