@@ -1,7 +1,9 @@
 #pragma once
-// Wine now and then refuses a process start with "Internal error" (1359) on a busy host: the new
-// process ends in Wine's own start-up, before the program runs, so starting it again repeats
-// nothing of the program's. The one rule for every start in the tests that may meet it.
+// Wine refuses a process start with "Internal error" (1359) when the new process ends in Wine's
+// own start-up, before the program runs, so starting it again repeats nothing of the program's.
+// The known cause, a 64-bit loader's heap placed where Wine maps the shared user data, is kept
+// away by scripts/wine-run where the host lets it fix the address layout; this covers the rest.
+// The one rule for every start in the tests that may meet it.
 #include <windows.h>
 
 constexpr int kWineStartTries = 5;
