@@ -46,8 +46,10 @@ def exit_code(process):
     """The program's exit code as Windows gave it, once process has ended; the Unix exit status
     when the program's end was not reached (the job was killed, or could not start it)."""
     report = process.exit_code_report
-    code = written_exit_code(report)
-    shutil.rmtree(os.path.dirname(report), ignore_errors=True)
+    try:
+        code = written_exit_code(report)
+    finally:
+        shutil.rmtree(os.path.dirname(report), ignore_errors=True)
     if code is None:
         return process.returncode
     if process.returncode < 0:
