@@ -47,7 +47,7 @@ TEST(GraphicsRun, TheDisplaysAdapterBecomesAGraphicsComponent) {
   setup.files["CVNGPUStats.script"] =
       "request:S: gpustats request \n"
       "line:R: {\"GPUSTATS_EXIT_CODE\":\"0\",\"monHWName\":\"Fake Monitor\",\"gpuBios\":\"9.9\"}\n";
-  const EngineRun run = RunEngine(setup);
+  const EngineRun run = RunEngineOnTheDisplay(setup);
   ASSERT_EQ(run.process.exitCode, 0) << run.process.output;
   ASSERT_TRUE(run.debugDocument.is_object()) << run.process.output;
 
@@ -84,7 +84,7 @@ TEST(GraphicsRun, AFileOfBeforeIsNoScoreAndAnInfiniteRateCountsAs0) {
   setup.files["BRISQ.script"] = "no-std-handles\nfile:BRISQ.dat:1e400\\nfs\\nds\\ndet\\n\n";
   setup.files["KORAV.script"] = "no-std-handles\n";
   setup.files["KORAV.dat"] = "99\nfs\nds\ndet\n";
-  const EngineRun run = RunEngine(setup);
+  const EngineRun run = RunEngineOnTheDisplay(setup);
   ASSERT_EQ(run.process.exitCode, 0) << run.process.output;
   ASSERT_TRUE(run.debugDocument.is_object()) << run.process.output;
 
@@ -117,7 +117,7 @@ TEST(GraphicsRun, AHelperHoldingTheStatisticsChildsPipeDoesNotHoldTheRun) {
       "spawn:own-pid:" + helperDir.File("helper.pid") + ";sleep:120000\n"
       "line:R: {\"GPUSTATS_EXIT_CODE\":\"0\",\"gpuBios\":\"9.9\"}\n";
   setup.spawnedPidFiles = {helperDir.File("helper.pid")};
-  const EngineRun run = RunEngine(setup);
+  const EngineRun run = RunEngineOnTheDisplay(setup);
   ASSERT_EQ(run.process.exitCode, 0) << run.process.output;
   ASSERT_TRUE(run.debugDocument.is_object()) << run.process.output;
 
@@ -164,7 +164,7 @@ TEST(GraphicsRun, VendorTextsThatAreNotUtf8ReachTheDocument) {
     setup.programs["CVNGPUStats.exe"] = "CVNGPUStats.exe";
     setup.programs[c.library] = c.build;
     setup.files[c.descriptionFile] = c.description.dump();
-    const EngineRun run = RunEngine(setup);
+    const EngineRun run = RunEngineOnTheDisplay(setup);
     ASSERT_EQ(run.process.exitCode, 0) << run.process.output;
     EXPECT_FALSE(run.Printed("ERROR: Proceeding without CVNGPUStats for Display(1)"));
     // The texts byte for byte in the written document, which keeps the stored bytes.
@@ -176,7 +176,8 @@ TEST(GraphicsRun, VendorTextsThatAreNotUtf8ReachTheDocument) {
     const json& info = graphics["componentInfo"];
     EXPECT_EQ(info.value(c.member, ""), c.text);
     for (const char* key : {"gpuHWApi", "gpuHWRam", "monHWName", "dispHR", "dispWinOrdinal"})
-      EXPECT_TRUE(info.contains(key)) << key;
+      EXPECT_TRUE(info.contains(key)) << key << " missing; the engine's output:\n"
+                                      << run.process.output;
   }
 }
 

@@ -3,6 +3,8 @@
 // the fake ones beside a copy of the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,19 +17,71 @@
 #include "tests/support/fake_driver_libraries.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine_display.h"
 
 namespace {
 struct GpuStatsRun {
-  int exitCode;
+  int exitCode = -1;
   ChildOutput output;
 };
 
-GpuStatsRun RunGpuStatsProgram(const std::string& args, const std::string& input) {
-  TempDir dir;
-  const ProcessResult process =
-      RunProgram(BinDir() + "\\CVNGPUStats.exe", args, input, dir.path(), 120000);
-  EXPECT_FALSE(process.timedOut);
-  return {process.exitCode, CutChildOutput(process.output)};
+const char kIncomplete[] = "S: DEBUG: findMonitorInfo incomplete";
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+// Whether a lookup's lines show a failed query of the display configuration.
+bool DisplayQueryFailed(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.rfind("S: ERROR: QueryDisplayConfig code: ", 0) == 0 ||
+        line.rfind("S: ERROR: GetDisplayConfigBufferSizes code: ", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Runs the program; run again while its display query failed, or it missed the test display it
+// was expected to find.
+ChildOutput RunOnTheDisplay(bool findsDisplay, const std::function<ProcessResult()>& start,
+                            int* exitCode) {
+  return QueryWinesDisplay(
+      "CVNGPUStats.exe's run",
+      [&] {
+        const ProcessResult process = start();
+        EXPECT_FALSE(process.timedOut);
+        *exitCode = process.exitCode;
+        return CutChildOutput(process.output);
+      },
+      [&](const ChildOutput& output) {
+        return !DisplayQueryFailed(output.lines) &&
+               (!findsDisplay || std::find(output.lines.begin(), output.lines.end(),
+                                           kIncomplete) == output.lines.end());
+      },
+      [](const ChildOutput& output) { return Joined(output.lines); });
+}
+
+// Whether lines are those of a lookup that found the test display.
+bool FindsDisplay(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.rfind("S: DEBUG: Mapped: ", 0) == 0) return true;
+  }
+  return false;
+}
+
+GpuStatsRun RunGpuStatsProgram(const std::string& args, const std::string& input,
+                               bool findsDisplay) {
+  GpuStatsRun run;
+  run.output = RunOnTheDisplay(
+      findsDisplay,
+      [&] {
+        TempDir dir;
+        return RunProgram(BinDir() + "\\CVNGPUStats.exe", args, input, dir.path(), 120000);
+      },
+      &run.exitCode);
+  return run;
 }
 
 std::string ErrorText(const std::string& request) {
@@ -45,11 +99,17 @@ struct MonitorFacts {
   nlohmann::json answer;
 };
 MonitorFacts LookUpMonitor(const std::string& target) {
-  MonitorFacts facts;
-  std::ostringstream out;
-  findMonitorInfo(facts.answer, target, out);
-  facts.lines = SplitLines(out.str());
-  return facts;
+  return QueryWinesDisplay(
+      "The test's own monitor lookup",
+      [&] {
+        MonitorFacts facts;
+        std::ostringstream out;
+        findMonitorInfo(facts.answer, target, out);
+        facts.lines = SplitLines(out.str());
+        return facts;
+      },
+      [](const MonitorFacts& facts) { return facts.answer.contains("monHWName"); },
+      [](const MonitorFacts& facts) { return Joined(facts.lines); });
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -113,7 +173,7 @@ TEST(GpuStatsProcess, RequestsAndTheirAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
-    const GpuStatsRun run = RunGpuStatsProgram(c.args, c.input);
+    const GpuStatsRun run = RunGpuStatsProgram(c.args, c.input, FindsDisplay(c.lines));
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output.lines, c.lines);
     EXPECT_TRUE(run.output.crlf);
@@ -223,11 +283,15 @@ TEST(GpuStatsProcess, VendorLibrariesBesideTheProgram) {
     ASSERT_TRUE(dir.Copy(BinDir() + "\\CVNGPUStats.exe", "CVNGPUStats.exe"));
     if (!c.nvapi.is_null()) PlaceFakeNvapi(dir, c.nvapi);
     if (!c.adl.is_null()) PlaceFakeAdl(dir, c.adl, c.adlName);
-    const ProcessResult process =
-        RunProgram(dir.File("CVNGPUStats.exe"), "", kDisplay1Request, dir.path(), 120000);
-    EXPECT_FALSE(process.timedOut);
-    EXPECT_EQ(process.exitCode, 0);
-    EXPECT_EQ(CutChildOutput(process.output).lines, c.lines);
+    int exitCode = -1;
+    const ChildOutput output = RunOnTheDisplay(
+        true,
+        [&] {
+          return RunProgram(dir.File("CVNGPUStats.exe"), "", kDisplay1Request, dir.path(), 120000);
+        },
+        &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(output.lines, c.lines);
   }
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wine_display.h"
+
 namespace {
 // The adapters differ for source and target, so a request with the wrong one is caught.
 constexpr DWORD kSourceAdapter = 7;
@@ -220,7 +222,15 @@ TEST(MonitorLookup, FailuresBeforeThePaths) {
 TEST(MonitorLookup, WinesDisplayConfiguration) {
   nlohmann::json answer;
   std::ostringstream out;
-  EXPECT_EQ(findMonitorInfo(answer, "\\\\.\\DISPLAY1", out), 0);
+  const int found = QueryWinesDisplay(
+      "The monitor lookup",
+      [&] {
+        answer = nullptr;
+        out.str("");
+        return findMonitorInfo(answer, "\\\\.\\DISPLAY1", out);
+      },
+      [](int status) { return status == 0; }, [&](int) { return out.str(); });
+  EXPECT_EQ(found, 0);
   EXPECT_EQ(out.str().rfind("S: DEBUG: Mapped: \\\\.\\DISPLAY1 to Monitor(", 0), 0u) << out.str();
   EXPECT_NE(out.str().find(") PATH(\\\\?\\DISPLAY#Default_Monitor#"), std::string::npos);
   EXPECT_EQ(answer.value("monHWName", ""), "Display1");
@@ -229,7 +239,15 @@ TEST(MonitorLookup, WinesDisplayConfiguration) {
 
   nlohmann::json none;
   std::ostringstream nothing;
-  EXPECT_EQ(findMonitorInfo(none, "\\\\.\\DISPLAY9", nothing), 1);
+  const int missed = QueryWinesDisplay(
+      "The monitor lookup of a display Wine has not",
+      [&] {
+        none = nullptr;
+        nothing.str("");
+        return findMonitorInfo(none, "\\\\.\\DISPLAY9", nothing);
+      },
+      [&](int) { return nothing.str().empty(); }, [&](int) { return nothing.str(); });
+  EXPECT_EQ(missed, 1);
   EXPECT_EQ(nothing.str(), "");
   EXPECT_TRUE(none.is_null());
 }

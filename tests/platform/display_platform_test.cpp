@@ -12,12 +12,19 @@
 #include "common/platform/com_holders.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine_display.h"
 
 namespace {
 HMONITOR FirstDirect3D9Monitor() {
-  ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
-  if (!d3d) return nullptr;
-  return d3d->GetAdapterCount() > 0 ? d3d->GetAdapterMonitor(0) : nullptr;
+  return QueryWinesDisplay(
+      "Direct3D 9's first adapter",
+      []() -> HMONITOR {
+        ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+        if (!d3d) return nullptr;
+        return d3d->GetAdapterCount() > 0 ? d3d->GetAdapterMonitor(0) : nullptr;
+      },
+      [](HMONITOR monitor) { return monitor != nullptr; },
+      [](HMONITOR) { return "  no adapter with a monitor"; });
 }
 
 // The modes of the DXGI output that drives monitor, or none when no output does.

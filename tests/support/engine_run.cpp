@@ -6,6 +6,7 @@
 #include "tests/support/payload_decoder.h"
 #include "tests/support/spawned_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine_display.h"
 
 namespace {
 nlohmann::json PrintedDocument(const std::string& out) {
@@ -54,6 +55,24 @@ EngineRun RunEngine(const EngineRunSetup& setup) {
     SetFileAttributesA(dir.File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   return run;
+}
+
+EngineRun RunEngineOnTheDisplay(const EngineRunSetup& setup) {
+  // WMI's video controller then may lose its name ("VideoController1"), so that no Direct3D
+  // adapter matches it.
+  const char* const kDisplayMissed[] = {"ERROR: Direct3DCreate9 failed, no display can be matched",
+                                        " - unable to locate attached display",
+                                        "DEBUG: findMonitorInfo incomplete"};
+  const auto shown = [&](const EngineRun& run) {
+    std::string lines;
+    for (const char* missed : kDisplayMissed) {
+      if (run.Logged(missed)) lines += std::string("  ") + missed + "\n";
+    }
+    return lines;
+  };
+  return QueryWinesDisplay(
+      "The engine's run", [&] { return RunEngine(setup); },
+      [&](const EngineRun& run) { return shown(run).empty(); }, shown);
 }
 
 bool EngineRun::Printed(const std::string& line) const {

@@ -49,3 +49,8 @@ struct EngineRun {
 };
 
 EngineRun RunEngine(const EngineRunSetup& setup);
+
+// RunEngine for a run whose graphics phase needs the display's facts: a run whose log shows that
+// Wine's passing display failure (tests/support/wine_display.h) met the engine's adapter discovery
+// or the statistics child's monitor lookup is run again, as that header says.
+EngineRun RunEngineOnTheDisplay(const EngineRunSetup& setup);
