@@ -3,9 +3,9 @@
 namespace {
 bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
 bool IsContinuation(unsigned char code) { return (code & 0xC0) == 0x80; }
+}  // namespace
 
-// Where to cut text to at most maxBytes bytes without splitting a UTF-8 sequence.
-size_t CutAt(const std::string& text, size_t maxBytes) {
+size_t Utf8CutAt(const std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text.size();
   size_t cut = maxBytes;
   if (IsContinuation(text[maxBytes])) {
@@ -16,7 +16,6 @@ size_t CutAt(const std::string& text, size_t maxBytes) {
   }
   return cut;
 }
-}  // namespace
 
 std::string OneLineText(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -38,11 +37,11 @@ std::string OneLineText(const std::string& text) {
 
 std::string ShortLineText(const std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return OneLineText(text);
-  return OneLineText(text.substr(0, CutAt(text, maxBytes))) + "... (" +
+  return OneLineText(text.substr(0, Utf8CutAt(text, maxBytes))) + "... (" +
          std::to_string(text.size()) + " bytes)";
 }
 
 std::string ShortLineTextOfStart(const std::string& start, size_t maxBytes) {
-  return OneLineText(start.substr(0, CutAt(start, maxBytes))) + "... (more than " +
+  return OneLineText(start.substr(0, Utf8CutAt(start, maxBytes))) + "... (more than " +
          std::to_string(start.size()) + " bytes)";
 }

@@ -9,6 +9,11 @@
 // or a NUL from outside stays visible inside the line. Every other byte passes unchanged.
 std::string OneLineText(const std::string& text);
 
+// How much of the start of text to keep, at most maxBytes, without splitting a UTF-8 sequence: the
+// whole of a text that fits; else maxBytes, or fewer where a sequence begins before that bound and
+// goes on past it (continuation bytes without a lead before them are cut where asked).
+size_t Utf8CutAt(const std::string& text, size_t maxBytes);
+
 // OneLineText of the first maxBytes bytes of text, cut before a UTF-8 sequence that would not fit
 // whole; a longer text is followed by "... (<its length> bytes)".
 std::string ShortLineText(const std::string& text, size_t maxBytes);

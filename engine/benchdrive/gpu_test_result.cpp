@@ -8,6 +8,8 @@
 #include <fstream>
 #include <limits>
 
+#include "common/line_text.h"
+
 namespace {
 // Whether the text, after leading white space and a sign, begins with "inf" or "nan" in any case:
 // the C library reads such a text as infinity or NaN, while the runtime's atof may read it as no
@@ -23,8 +25,9 @@ bool NamesInfinityOrNan(const std::string& text) {
 
 // One line into text, keeping at most kResultLineBytes of it: the rest of a longer line is read
 // past up to its line end but not kept (cut is set), so that the lines after it are still found
-// and no file costs more memory than that. False when the file ends, or cannot be read, before the
-// line end.
+// and no file costs more memory than that. A UTF-8 character that the bound would split is left
+// out whole, so that the log shows no part of one. False when the file ends, or cannot be read,
+// before the line end.
 bool ReadResultLine(std::istream& file, std::string& text, bool& cut) {
   text.clear();
   cut = false;
@@ -33,6 +36,8 @@ bool ReadResultLine(std::istream& file, std::string& text, bool& cut) {
     if (c == '\n') return true;
     if (text.size() == kResultLineBytes) {
       cut = true;
+      text += c;  // the first byte past the bound tells whether a character goes on past it
+      text.resize(Utf8CutAt(text, kResultLineBytes));
       file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
       return file.good();
     }

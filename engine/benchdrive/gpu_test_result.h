@@ -15,12 +15,14 @@ struct GpuTestResult {
                              // when its value is not a finite number of at least 0 or the line is
                              // longer than kResultLineBytes (rateRefused)
   std::string fpsLine;       // the first line as written; of a longer one its first
-                             // kResultLineBytes (fpsLineCut)
+                             // kResultLineBytes, less a UTF-8 character they would split
+                             // (fpsLineCut)
   bool fpsLineCut = false;   // the first line was longer than kResultLineBytes
   bool rateRefused = false;  // the first line's value was infinite, NaN or negative, or the line was
                              // too long to be read as a number
   // The lines that are only logged, as written; of a line longer than kResultLineBytes its first
-  // kResultLineBytes followed by "... (more than <kResultLineBytes> bytes)".
+  // kResultLineBytes, less a UTF-8 character they would split, followed by
+  // "... (more than <kResultLineBytes> bytes)".
   std::string frameStats;    // FS
   std::string deviceStats;   // DS
   std::string fpsDetail;     // FPSDET

@@ -2,8 +2,8 @@
 """scripts/decode-results on crafted files: the CPU and RAM lines of --summary (the graphics
 lines are graphics_summary_check.py's); members of unexpected shapes, each named in an
 "Unexpected shape: " line, with phase lines that say what could not be read instead of giving a
-reason the document does not show; files it cannot read, an error in both modes; and a document
-as the engine writes it, printed byte for byte.
+reason the document does not show; files it cannot read (a document nested too deep among them),
+an error of one line in both modes; and a document as the engine writes it, printed byte for byte.
 Usage: decode_results_check.py DECODE_RESULTS"""
 import json
 import os
@@ -207,6 +207,9 @@ SUMMARIES = [
 ]
 
 NOT_JSON = "not a JSON document: "
+# A valid document, a few hundred bytes compressed, whose arrays nest far deeper than Python's
+# reader follows.
+NESTED_TOO_DEEP = b'{"logs": ' + b"[" * 100000 + b"]" * 100000 + b"}"
 # What shows, the document's bytes, the reason after "decode-results: FILE: ".
 ERRORS = [
     ("a text that is not JSON", b"this is not json {",
@@ -223,6 +226,8 @@ ERRORS = [
      "not a result document: its top level is a text, not an object"),
     ("null at the top level", b"null",
      "not a result document: its top level is null, not an object"),
+    ("a document nested deeper than the reader goes", NESTED_TOO_DEEP,
+     "maximum recursion depth exceeded while decoding a JSON array from a unicode string"),
 ]
 
 # As the engine's writer writes it: indented, "/" escaped, a text in the system's ANSI code page

@@ -41,9 +41,15 @@ TEST(GpuTestResultFile, ReadsFourLinesWithTheirLineEnds) {
   const std::string zeros(3 * 1024 * 1024, '0');
   const std::string samples(3 * 1024 * 1024, '7');
   const std::string atTheBound = std::string(kResultLineBytes - 4, '0') + "12.5";
-  const std::string cutSamples =
-      std::string(kResultLineBytes, '7') + "... (more than " + std::to_string(kResultLineBytes) +
-      " bytes)";
+  const std::string moreThanTheBound =
+      "... (more than " + std::to_string(kResultLineBytes) + " bytes)";
+  const std::string cutSamples = std::string(kResultLineBytes, '7') + moreThanTheBound;
+  // A samples line with a 4-byte UTF-8 character (U+1F600) whose first `before` bytes lie before
+  // the bound.
+  const std::string grin = "\xF0\x9F\x98\x80";
+  auto grinAtTheBound = [&](size_t before) {
+    return "5\nfs\nds\n" + std::string(kResultLineBytes - before, '7') + grin + "77\n";
+  };
   const Case cases[] = {
       {"four lines", "57.3456\nfs\nds\ndet\n", true, 57.3456, false, "fs", "det"},
       {"CR LF reads like LF", "57.3456\r\nfs\r\nds\r\ndet\r\n", true, 57.3456, false, "fs", "det"},
@@ -67,6 +73,17 @@ TEST(GpuTestResultFile, ReadsFourLinesWithTheirLineEnds) {
        zeros + "\nfs\nds\ndet\n", true, 0, true, "fs", "det"},
       {"a samples line past the bound is kept cut, and the rate stands",
        "5\nfs\nds\n" + samples + "\nfifth\n", true, 5, false, "fs", cutSamples},
+      {"a 4-byte character that ends at the bound is kept whole", grinAtTheBound(4), true, 5,
+       false, "fs", std::string(kResultLineBytes - 4, '7') + grin + moreThanTheBound},
+      {"a 4-byte character split by the bound after its first byte is left out whole",
+       grinAtTheBound(1), true, 5, false, "fs",
+       std::string(kResultLineBytes - 1, '7') + moreThanTheBound},
+      {"a 4-byte character split by the bound after its second byte is left out whole",
+       grinAtTheBound(2), true, 5, false, "fs",
+       std::string(kResultLineBytes - 2, '7') + moreThanTheBound},
+      {"a 4-byte character split by the bound after its third byte is left out whole",
+       grinAtTheBound(3), true, 5, false, "fs",
+       std::string(kResultLineBytes - 3, '7') + moreThanTheBound},
       {"empty detail lines", "3\n\n\n\n", true, 3, false, "", ""},
       {"three lines", "57.3\nfs\nds\n", false, 0, false, "", ""},
       {"a fourth line without its line end", "57.3\nfs\nds\ndet", false, 0, false, "", ""},
