@@ -24,6 +24,8 @@ POLL_SECONDS = 0.005
 # rambench/throughput_benchmark.cpp (3 thread counts, 3 modes, 450 + 450 ms),
 # gputest (four seconds of scene).
 FIXED_WINDOWS = {"CVNCPUBench.exe": 15.0, "CVNRAMBench.exe": 8.1, "ZORTA.exe": 4.0}
+# The engine's own time may be at most this share of the run beyond the fixed windows.
+OWN_TIME_LIMIT_PERCENT = 2
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -130,8 +132,11 @@ def main(argv):
     for (what, at), (next_what, next_at) in zip(marks[0::2], marks[1::2]):
         print(f"    engine alone from {what} to {next_what}: {next_at - at:6.2f} s")
     beyond = engine_life - windows
+    # Judged as shown, so that a figure printed as 2.00 is within.
+    share = round(100 * own / beyond, 2)
+    verdict = "within the limit" if share <= OWN_TIME_LIMIT_PERCENT else "OVER the limit"
     print(f"  the run beyond the fixed windows ({windows:.1f} s):     {beyond:8.2f} s;"
-          f" own time {100 * own / beyond:.2f} % of it (limit 2 %)")
+          f" own time {share:.2f} % of it (limit {OWN_TIME_LIMIT_PERCENT} %): {verdict}")
     print(f"(process times from /proc, polled every {POLL_SECONDS * 1000:.0f} ms;"
           f" the run's output is in {os.path.abspath('run-output.txt')};"
           f" exit code {process.returncode})")

@@ -61,7 +61,7 @@ def start(wine_run, bin_dir, work, env=None):
 
 
 def finish(process):
-    output, _ = process.communicate(timeout=600)
+    output, _ = job_run.wait(process, timeout=600)
     return job_run.exit_code(process), output.decode(errors="replace")
 
 

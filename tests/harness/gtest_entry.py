@@ -25,15 +25,13 @@ import secrets
 import shutil
 import subprocess
 import sys
-import threading
 
-# The support folder's job_run, which reads the exit code that entry_job.exe writes.
+# The support folder's job_run, which reads the exit code that entry_job.exe writes and waits for a
+# program's end.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import job_run  # noqa: E402
 
 UNHANDLED = b"wine: Unhandled "
-# How long the output may still come once the program has ended.
-OUTPUT_GRACE_S = 5
 # What the judge tells its folder's guard once it has removed the folder itself.
 REMOVED = b"removed"
 # Read by GoogleTest besides its GTEST_* variables: a filter, fail-fast and a report file.
@@ -47,25 +45,13 @@ def program_environment():
 
 def run(command):
     """Runs command with its output passed on; returns its exit code and whether Wine reported an
-    unhandled exception. The program's end, not the end of its output, ends the run: a process it
-    started, Wine's desktop process among them, can hold the output pipe long after it."""
-    unhandled = False
-
-    def pass_on(stream):
-        nonlocal unhandled
-        for line in stream:
-            sys.stdout.buffer.write(line)
-            sys.stdout.buffer.flush()
-            unhandled = unhandled or UNHANDLED in line
-
+    unhandled exception. The program's end, not the end of its output, ends the run (job_run's
+    wait()): a process it started, Wine's desktop process among them, can hold the output pipe long
+    after it."""
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                env=program_environment())
-    reader = threading.Thread(target=pass_on, args=(process.stdout,), daemon=True)
-    reader.start()
-    code = process.wait()
-    # What the program wrote before it ended is in the pipe already.
-    reader.join(OUTPUT_GRACE_S)
-    return code, unhandled
+    output, _ = job_run.wait(process, pass_on=sys.stdout.buffer)
+    return process.returncode, UNHANDLED in output
 
 
 def guard(folder):

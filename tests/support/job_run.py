@@ -4,14 +4,22 @@ kills with SIGKILL a process whose Unix side has not gone within half a second o
 end (process_sigkill in Wine's server/process.c), which a busy host can exceed, so a program that
 did all its work and ended with exit code 0 can read as killed by signal 9. entry_job.exe writes
 the program's exit code to a file once the program has ended; that file's code counts. When the
-Unix status differs from it, this is said on standard error."""
+Unix status differs from it, this is said on standard error.
+A wait ends with the program's process, not with the end of its output pipes: a process that the
+program started can hold them long after it, Wine's desktop process (explorer.exe /desktop) for
+minutes, as long as any program of the prefix uses the desktop."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 ENTRY_JOB = "entry_job.exe"
+# How long the output may still come once the program's process has ended: what it wrote is in
+# the pipe by then, only its reading is left.
+OUTPUT_GRACE_S = 5
 
 
 def windows_path(path):
@@ -60,15 +68,54 @@ def exit_code(process):
     return code
 
 
-def run(wine_run, bin_dir, command, timeout, **popen):
-    """Runs command to its end, as subprocess.run does with capture_output; the CompletedProcess's
-    returncode is exit_code()'s."""
-    process = start(wine_run, bin_dir, command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                    **popen)
+def _read(stream, chunks, pass_on):
+    """Reads stream to its end into chunks, writing each to pass_on too when it is given."""
+    while chunk := os.read(stream.fileno(), 65536):
+        chunks.append(chunk)
+        if pass_on is not None:
+            pass_on.write(chunk)
+            pass_on.flush()
+
+
+def wait(process, timeout=None, pass_on=None):
+    """Waits for process (a subprocess.Popen) to end, reading its piped standard output and error
+    meanwhile, and returns them as communicate() does (bytes, None for a stream not piped): what
+    they held when process ended, and what came within OUTPUT_GRACE_S after. pass_on, a binary
+    file, gets the output as it comes. After timeout seconds process is killed (the job then ends
+    the program) and TimeoutExpired is raised with the output so far."""
+    streams = [stream for stream in (process.stdout, process.stderr) if stream is not None]
+    read = {stream: [] for stream in streams}
+    readers = [threading.Thread(target=_read, args=(stream, read[stream], pass_on), daemon=True)
+               for stream in streams]
+    for reader in readers:
+        reader.start()
+
+    def taken():
+        # A copy: a reader may still append, once a holder of the pipe writes to it.
+        return tuple(None if stream is None else b"".join(list(read[stream]))
+                     for stream in (process.stdout, process.stderr))
+
     try:
-        stdout, stderr = process.communicate(timeout=timeout)
+        process.wait(timeout)
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+        raise subprocess.TimeoutExpired(process.args, timeout, *taken()) from None
+    bound = time.monotonic() + OUTPUT_GRACE_S
+    for reader in readers:
+        reader.join(max(0, bound - time.monotonic()))
+    return taken()
+
+
+def run(wine_run, bin_dir, command, timeout, **popen):
+    """Runs command to its end, as subprocess.run does with capture_output; the CompletedProcess's
+    returncode is exit_code()'s. The run ends with the program (see wait()), and timeout is the
+    program's."""
+    process = start(wine_run, bin_dir, command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    **popen)
+    try:
+        stdout, stderr = wait(process, timeout)
+    except subprocess.TimeoutExpired:
+        shutil.rmtree(os.path.dirname(process.exit_code_report), ignore_errors=True)
         raise
     return subprocess.CompletedProcess(process.args, exit_code(process), stdout, stderr)
