@@ -45,22 +45,20 @@ bool DisplayQueryFailed(const std::vector<std::string>& lines) {
 
 // Runs the program; run again while its display query failed, or it missed the test display it
 // was expected to find.
-ChildOutput RunOnTheDisplay(bool findsDisplay, const std::function<ProcessResult()>& start,
-                            int* exitCode) {
+GpuStatsRun RunOnTheDisplay(bool findsDisplay, const std::function<ProcessResult()>& start) {
   return QueryWinesDisplay(
       "CVNGPUStats.exe's run",
       [&] {
         const ProcessResult process = start();
         EXPECT_FALSE(process.timedOut);
-        *exitCode = process.exitCode;
-        return CutChildOutput(process.output);
+        return GpuStatsRun{process.exitCode, CutChildOutput(process.output)};
       },
-      [&](const ChildOutput& output) {
-        return !DisplayQueryFailed(output.lines) &&
-               (!findsDisplay || std::find(output.lines.begin(), output.lines.end(),
-                                           kIncomplete) == output.lines.end());
+      [&](const GpuStatsRun& run) {
+        const std::vector<std::string>& lines = run.output.lines;
+        return !DisplayQueryFailed(lines) &&
+               (!findsDisplay || std::find(lines.begin(), lines.end(), kIncomplete) == lines.end());
       },
-      [](const ChildOutput& output) { return Joined(output.lines); });
+      [](const GpuStatsRun& run) { return Joined(run.output.lines); });
 }
 
 // Whether lines are those of a lookup that found the test display.
@@ -73,15 +71,10 @@ bool FindsDisplay(const std::vector<std::string>& lines) {
 
 GpuStatsRun RunGpuStatsProgram(const std::string& args, const std::string& input,
                                bool findsDisplay) {
-  GpuStatsRun run;
-  run.output = RunOnTheDisplay(
-      findsDisplay,
-      [&] {
-        TempDir dir;
-        return RunProgram(BinDir() + "\\CVNGPUStats.exe", args, input, dir.path(), 120000);
-      },
-      &run.exitCode);
-  return run;
+  return RunOnTheDisplay(findsDisplay, [&] {
+    TempDir dir;
+    return RunProgram(BinDir() + "\\CVNGPUStats.exe", args, input, dir.path(), 120000);
+  });
 }
 
 std::string ErrorText(const std::string& request) {
@@ -283,15 +276,11 @@ TEST(GpuStatsProcess, VendorLibrariesBesideTheProgram) {
     ASSERT_TRUE(dir.Copy(BinDir() + "\\CVNGPUStats.exe", "CVNGPUStats.exe"));
     if (!c.nvapi.is_null()) PlaceFakeNvapi(dir, c.nvapi);
     if (!c.adl.is_null()) PlaceFakeAdl(dir, c.adl, c.adlName);
-    int exitCode = -1;
-    const ChildOutput output = RunOnTheDisplay(
-        true,
-        [&] {
-          return RunProgram(dir.File("CVNGPUStats.exe"), "", kDisplay1Request, dir.path(), 120000);
-        },
-        &exitCode);
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(output.lines, c.lines);
+    const GpuStatsRun run = RunOnTheDisplay(true, [&] {
+      return RunProgram(dir.File("CVNGPUStats.exe"), "", kDisplay1Request, dir.path(), 120000);
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.lines, c.lines);
   }
 }
 }  // namespace

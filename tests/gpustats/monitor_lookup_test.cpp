@@ -217,38 +217,45 @@ TEST(MonitorLookup, FailuresBeforeThePaths) {
   }
 }
 
+// findMonitorInfo on Wine's display configuration, made again while it did not end as expected.
+struct LiveLookup {
+  int status = 1;
+  nlohmann::json answer;
+  std::string out;
+};
+LiveLookup LookUpOnWinesDisplay(const std::string& target, int expected) {
+  return QueryWinesDisplay(
+      "The monitor lookup of " + target,
+      [&] {
+        LiveLookup lookup;
+        std::ostringstream out;
+        lookup.status = findMonitorInfo(lookup.answer, target, out);
+        lookup.out = out.str();
+        return lookup;
+      },
+      // A target Wine has not is missed without a line; a failed query writes one.
+      [&](const LiveLookup& lookup) {
+        return lookup.status == expected && (expected == 0 || lookup.out.empty());
+      },
+      [](const LiveLookup& lookup) { return lookup.out; });
+}
+
 // What Wine reports for the test display: one active path from \\.\DISPLAY1 to its default
 // monitor, whose EDID has no manufacturer id.
 TEST(MonitorLookup, WinesDisplayConfiguration) {
-  nlohmann::json answer;
-  std::ostringstream out;
-  const int found = QueryWinesDisplay(
-      "The monitor lookup",
-      [&] {
-        answer = nullptr;
-        out.str("");
-        return findMonitorInfo(answer, "\\\\.\\DISPLAY1", out);
-      },
-      [](int status) { return status == 0; }, [&](int) { return out.str(); });
-  EXPECT_EQ(found, 0);
-  EXPECT_EQ(out.str().rfind("S: DEBUG: Mapped: \\\\.\\DISPLAY1 to Monitor(", 0), 0u) << out.str();
-  EXPECT_NE(out.str().find(") PATH(\\\\?\\DISPLAY#Default_Monitor#"), std::string::npos);
+  const LiveLookup display1 = LookUpOnWinesDisplay("\\\\.\\DISPLAY1", 0);
+  EXPECT_EQ(display1.status, 0);
+  const std::string& out = display1.out;
+  const nlohmann::json& answer = display1.answer;
+  EXPECT_EQ(out.rfind("S: DEBUG: Mapped: \\\\.\\DISPLAY1 to Monitor(", 0), 0u) << out;
+  EXPECT_NE(out.find(") PATH(\\\\?\\DISPLAY#Default_Monitor#"), std::string::npos);
   EXPECT_EQ(answer.value("monHWName", ""), "Display1");
   EXPECT_EQ(answer.value("monHWPathKey", ""), "Default");
   EXPECT_FALSE(answer.contains("monHWMFID"));
 
-  nlohmann::json none;
-  std::ostringstream nothing;
-  const int missed = QueryWinesDisplay(
-      "The monitor lookup of a display Wine has not",
-      [&] {
-        none = nullptr;
-        nothing.str("");
-        return findMonitorInfo(none, "\\\\.\\DISPLAY9", nothing);
-      },
-      [&](int) { return nothing.str().empty(); }, [&](int) { return nothing.str(); });
-  EXPECT_EQ(missed, 1);
-  EXPECT_EQ(nothing.str(), "");
-  EXPECT_TRUE(none.is_null());
+  const LiveLookup display9 = LookUpOnWinesDisplay("\\\\.\\DISPLAY9", 1);
+  EXPECT_EQ(display9.status, 1);
+  EXPECT_EQ(display9.out, "");
+  EXPECT_TRUE(display9.answer.is_null());
 }
 }  // namespace

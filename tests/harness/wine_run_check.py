@@ -15,13 +15,12 @@ import subprocess
 import sys
 import tempfile
 
+# The support folder's job_run, whose windows_path names a Unix path through Wine's drive Z:.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from job_run import windows_path  # noqa: E402
+
 # A guard against a hang only: every run here ends within a second or two when wine-run works.
 RUN_LIMIT_S = 60
-
-
-def windows_path(path):
-    """The Windows form of a Unix path: Wine's drive Z: is the Unix root."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def run(command, env):

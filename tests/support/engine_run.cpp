@@ -58,8 +58,9 @@ EngineRun RunEngine(const EngineRunSetup& setup) {
 }
 
 EngineRun RunEngineOnTheDisplay(const EngineRunSetup& setup) {
-  // WMI's video controller then may lose its name ("VideoController1"), so that no Direct3D
-  // adapter matches it.
+  // What each of Wine's passing failures leaves in the log: Direct3D finds no adapter, WMI's
+  // video controller has lost its name ("VideoController1") so that no adapter matches it, or the
+  // statistics child's monitor lookup misses the display.
   const char* const kDisplayMissed[] = {"ERROR: Direct3DCreate9 failed, no display can be matched",
                                         " - unable to locate attached display",
                                         "DEBUG: findMonitorInfo incomplete"};
