@@ -194,6 +194,20 @@ def read_line(stream, limit_s):
     return line.decode(errors="replace")
 
 
+def wait_for_waiter(lock, process):
+    """Whether a process comes to wait for the lock held on file lock (its waiters are listed in
+    /proc/locks with "->"); False when process ends first, or at the limit."""
+    st = os.fstat(lock.fileno())
+    key = f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
+    deadline = time.monotonic() + LIMIT_S
+    while time.monotonic() < deadline and process.poll() is None:
+        with open("/proc/locks") as f:
+            if any(" -> " in line and key in line for line in f):
+                return True
+        time.sleep(0.05)
+    return False
+
+
 def check_build_waits(scripts):
     """The check holds the lock of win64 in a build root of its own (CORVANA_BUILD), as a build
     of that flavor in another command would."""
@@ -217,7 +231,11 @@ def check_build_waits(scripts):
                             " ended\n")
                 if said != expected:
                     failures.append(f"said {said!r} while the lock was held, expected {expected!r}")
-                # It has said so: whatever it would do before the lock is free, it has done.
+                # Once it waits for the lock (as the kernel lists it), it must not have built; a
+                # build that does not wait ends instead.
+                if not wait_for_waiter(lock, build_run):
+                    failures.append(f"ended with {build_run.returncode}, or did not wait for the"
+                                    f" lock within {LIMIT_S} s, while the lock was held")
                 if "cmake" in read(calls):
                     failures.append(f"built while the lock was held: {read(calls)!r}")
             finally:
@@ -228,6 +246,7 @@ def check_build_waits(scripts):
                 build_run.kill()
                 out, err = build_run.communicate()
                 failures.append(f"did not end within {LIMIT_S} s of the lock's release")
+        err = err.decode(errors="replace")
         if build_run.returncode != 0 or err:
             failures.append(f"ended with {build_run.returncode} and said {err!r} after the lock"
                             " was free, expected 0 and nothing more")
