@@ -8,6 +8,8 @@ corvana_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 flavor_dir() { echo "${CORVANA_BUILD:-$corvana_root/build}/$1"; }
 
 # Configures flavor $1 once and builds the targets named after it (all when none is named).
+# Builds of one flavor run one at a time: two at once in one folder break each other's ninja log
+# and leave every step dirty. A second one waits, and says so, until the first has ended.
 build_flavor() {
   local flavor=$1 toolchain
   shift
@@ -18,12 +20,33 @@ build_flavor() {
   esac
   local dir
   dir=$(flavor_dir "$flavor")
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$corvana_root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$corvana_root/cmake/$toolchain" >/dev/null
-  fi
   local targets=() target
   for target in "$@"; do targets+=(--target "$target"); done
-  cmake --build "$dir" "${targets[@]}"
+  mkdir -p "${dir%/*}"
+  # The lock lives beside the build folder, so that removing the folder leaves it alone; it holds
+  # the process id of the command that builds, for the message of one that waits.
+  (
+    lock=$dir.lock
+    exec 8<>"$lock"
+    if ! flock -n 8; then
+      holder=$(head -c 20 "$lock" 2>/dev/null | tr -cd 0-9 || true)
+      who=
+      # That command may end meanwhile: its command line is then empty, not an error.
+      [ -z "$holder" ] || who=$( { tr '\0' ' ' <"/proc/$holder/cmdline"; } 2>/dev/null |
+        cut -c1-80 | sed 's/ *$//' || true)
+      [ -z "$who" ] || who=" (pid $holder: $who)"
+      echo "build: waiting: another command builds $flavor in $dir$who; this one goes on once" \
+        "that build has ended" >&2
+      flock 8
+    fi
+    echo $$ >"$lock"
+    if [ ! -f "$dir/build.ninja" ]; then
+      cmake -S "$corvana_root" -B "$dir" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$corvana_root/cmake/$toolchain" >/dev/null || exit
+    fi
+    cmake --build "$dir" "${targets[@]}" || exit
+    : >"$lock"
+  )
 }
 
 # The flavor a real run uses here: the release where the host runs it, otherwise the 64-bit one.

@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""The user's scripts scripts/build and scripts/run, copied with scripts/flavors.sh and
+scripts/run-folder.sh into a temporary root, beside stand-ins for what they start (the set-up, the
+host's flavors, the display, wine-run, the decoder, and cmake on PATH, which records its calls and
+makes a build's files), so that nothing is installed, built or run under Wine:
+- scripts/build with a flavor it does not know ends with exit status 2 and one line, before the
+  set-up or cmake runs; with a known flavor, or none, it builds the flavor it names.
+- scripts/run builds and runs the release (win32) where the host runs both flavors, and win64
+  where the host runs only that; two runs in the same second each get a run folder of their own,
+  the second one last in `ls -d run/*/`.
+- A build of a flavor whose lock another command holds waits and says so in one line, and neither
+  configures nor builds until the lock is free; then it builds.
+- new_run_folder (scripts/run-folder.sh), run several times at once in one second, gives each a
+  distinct, new and empty folder, never the earlier run's folder of that second; made one after
+  another, each is the last in `ls -d run/*/` in the C and C.UTF-8 locales.
+Usage: scripts_check.py SCRIPTS_FOLDER"""
+import fcntl
+import os
+import re
+import selectors
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# A guard against a hang only: every script here ends within a second or two when it works.
+LIMIT_S = 60
+PROGRAMS = ["CorvanaRunEngine", "CVNCPUBench", "CVNRAMBench", "CVNGPUStats", "ZORTA"]
+STAMP = "20240101-120000"  # the time the stand-in date gives
+
+
+def write_script(path, text):
+    with open(path, "w") as f:
+        f.write("#!/usr/bin/env bash\n" + text)
+    os.chmod(path, 0o755)
+
+
+def make_root(work, scripts, host_flavors):
+    """A root with the real scripts under test and stand-ins for the rest; returns (root, env,
+    calls), calls being the file where the stand-ins record what ran."""
+    root = os.path.join(work, "root")
+    stand_ins = os.path.join(work, "path")
+    os.makedirs(os.path.join(root, "scripts"))
+    os.makedirs(stand_ins)
+    for name in ["build", "run", "flavors.sh", "run-folder.sh"]:
+        shutil.copy2(os.path.join(scripts, name), os.path.join(root, "scripts", name))
+    calls = os.path.join(work, "calls.log")
+    record = f'echo "$*" >>{calls}\n'
+    here = os.path.join(root, "scripts")
+    write_script(os.path.join(here, "setup"), "set -- setup\n" + record)
+    write_script(os.path.join(here, "host-flavors"), f'echo "{host_flavors}"\n')
+    with open(os.path.join(here, "display.sh"), "w") as f:
+        f.write("ensure_display() { :; }\n")
+    # The engine's result names the program that ran, and where.
+    write_script(os.path.join(here, "wine-run"), 'set -- wine-run "$PWD" "$@"\n' + record +
+                 'cat CorvanaRunEngine.exe >rawresults.dat\necho " in $PWD" >>rawresults.dat\n')
+    write_script(os.path.join(here, "decode-results"), 'echo "summary: $(cat "$1")"\n')
+    # cmake: configuring makes build.ninja, building makes the programs, each holding its flavor.
+    write_script(os.path.join(stand_ins, "cmake"), 'set -- cmake "$@"\n' + record + """
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -B) mkdir -p "$2"; touch "$2/build.ninja" ;;
+    --build) mkdir -p "$2/bin/media"; echo media >"$2/bin/media/scene.txt"
+       for p in """ + " ".join(PROGRAMS) + """; do basename "$2" >"$2/bin/$p.exe"; done ;;
+  esac
+  shift
+done
+""")
+    write_script(os.path.join(stand_ins, "date"), f"echo {STAMP}\n")
+    env = {k: v for k, v in os.environ.items() if k != "CORVANA_BUILD"}
+    env["PATH"] = stand_ins + os.pathsep + env["PATH"]
+    return root, env, calls
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def run(command, env, cwd=None):
+    try:
+        done = subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True,
+                              timeout=LIMIT_S)
+    except subprocess.TimeoutExpired:
+        return None, "", f"did not end within {LIMIT_S} s"
+    return done.returncode, done.stdout, done.stderr
+
+
+def configured(calls, build):
+    """The (flavor folder, toolchain) of each cmake configure call in the record."""
+    found = []
+    for line in read(calls).splitlines():
+        words = line.split()
+        if words[:2] == ["cmake", "-S"] and "-B" in words:
+            toolchain = next((w.rsplit("/", 1)[1] for w in words
+                              if w.startswith("-DCMAKE_TOOLCHAIN_FILE=")), None)
+            found.append((os.path.relpath(words[words.index("-B") + 1], build), toolchain))
+    return found
+
+
+TOOLCHAINS = {"win32": "mingw-i686.cmake", "win64": "mingw-x86_64.cmake"}
+
+
+def check_build_refuses(scripts, args):
+    with tempfile.TemporaryDirectory() as work:
+        root, env, calls = make_root(work, scripts, "win32 win64")
+        code, out, err = run([os.path.join(root, "scripts", "build")] + args, env)
+        expected = (f"build: unknown flavor '{' '.join(args)}': give win32, win64 or nothing"
+                    " (the flavor scripts/run uses)\n")
+        failures = []
+        if code != 2 or out or err != expected:
+            failures.append(f"ended with {code}, printed {out!r} and said {err!r},\n"
+                            f"expected 2, nothing and {expected!r}")
+        if read(calls):
+            failures.append(f"it went on: {read(calls)!r}")
+        return failures
+
+
+def check_build(scripts, host_flavors, args, flavor):
+    with tempfile.TemporaryDirectory() as work:
+        root, env, calls = make_root(work, scripts, host_flavors)
+        code, out, err = run([os.path.join(root, "scripts", "build")] + args, env)
+        build = os.path.join(root, "build")
+        failures = []
+        if code != 0:
+            failures.append(f"ended with {code}: {out}{err}")
+        if configured(calls, build) != [(flavor, TOOLCHAINS[flavor])]:
+            failures.append(f"configured {configured(calls, build)}, expected {flavor}")
+        said = f"Built {flavor} in {build}/{flavor} (its programs in {build}/{flavor}/bin)"
+        if said not in out:
+            failures.append(f"printed {out!r}, without {said!r}")
+        return failures
+
+
+def check_run(scripts, host_flavors, flavor):
+    """Two runs in the same second (the stand-in date's): each its own folder, with the programs
+    of the flavor expected and its own result."""
+    with tempfile.TemporaryDirectory() as work:
+        root, env, calls = make_root(work, scripts, host_flavors)
+        failures = []
+        folders = []
+        for _ in range(2):
+            code, out, err = run([os.path.join(root, "scripts", "run")], env)
+            if code != 0:
+                return [f"ended with {code}: {out}{err}"]
+            said = re.search(r"^Result file \((\w+)\): (.*)/rawresults\.dat$", out, re.M)
+            if not said or said.group(1) != flavor:
+                failures.append(f"printed {out!r}, expected the result file of {flavor}")
+                continue
+            folder = said.group(2)
+            folders.append(folder)
+            programs = [read(os.path.join(folder, p + ".exe")).strip() for p in PROGRAMS]
+            if programs != [flavor] * len(PROGRAMS):
+                failures.append(f"the run folder {folder} holds programs of {programs}")
+            if not os.path.isfile(os.path.join(folder, "media", "scene.txt")):
+                failures.append(f"the run folder {folder} lacks the media")
+            if f"summary: {flavor}\n in {folder}\n" not in out:
+                failures.append(f"showed {out!r}, not the result of its own run in {folder}")
+        build = os.path.join(root, "build")
+        if {f for f, _ in configured(calls, build)} != {flavor}:
+            failures.append(f"configured {configured(calls, build)}, expected {flavor} only")
+        runs = [line.split()[1] for line in read(calls).splitlines()
+                if line.startswith("wine-run ")]
+        if runs != folders:
+            failures.append(f"the engine ran in {runs}, expected {folders}")
+        if len(folders) == 2:
+            if folders[0] == folders[1]:
+                failures.append(f"both runs used {folders[0]}")
+            code, newest, _ = run(["bash", "-c", "ls -d run/*/ | tail -n 1"], env, cwd=root)
+            if newest != os.path.relpath(folders[1], root) + "/\n":
+                failures.append(f"the newest folder in ls is {newest!r}, not {folders[1]}")
+        return failures
+
+
+def read_line(stream, limit_s):
+    """The next line of a text pipe, "" at its end or when none comes within the limit."""
+    selector = selectors.DefaultSelector()
+    selector.register(stream, selectors.EVENT_READ)
+    line = b""
+    deadline = time.monotonic() + limit_s
+    fd = stream.fileno()
+    while not line.endswith(b"\n"):
+        if not selector.select(max(0.0, deadline - time.monotonic())):
+            break
+        byte = os.read(fd, 1)
+        if not byte:
+            break
+        line += byte
+    selector.close()
+    return line.decode(errors="replace")
+
+
+def wait_for_waiter(lock, process):
+    """Whether a process comes to wait for the lock held on file lock (its waiters are listed in
+    /proc/locks with "->"); False when process ends first, or at the limit."""
+    st = os.fstat(lock.fileno())
+    key = f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
+    deadline = time.monotonic() + LIMIT_S
+    while time.monotonic() < deadline and process.poll() is None:
+        with open("/proc/locks") as f:
+            if any(" -> " in line and key in line for line in f):
+                return True
+        time.sleep(0.05)
+    return False
+
+
+def check_build_waits(scripts):
+    """The check holds the lock of win64 in a build root of its own (CORVANA_BUILD), as a build
+    of that flavor in another command would."""
+    with tempfile.TemporaryDirectory() as work:
+        root, env, calls = make_root(work, scripts, "win32 win64")
+        build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
+        os.makedirs(build)
+        failures = []
+        with open(os.path.join(build, "win64.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            lock.write(f"{os.getpid()}\n")
+            lock.flush()
+            build_run = subprocess.Popen([os.path.join(root, "scripts", "build"), "win64"],
+                                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                said = read_line(build_run.stderr, LIMIT_S)
+                with open("/proc/self/cmdline", "rb") as f:
+                    me = f.read().replace(b"\0", b" ")[:80].decode().rstrip(" ")
+                expected = (f"build: waiting: another command builds win64 in {build}/win64"
+                            f" (pid {os.getpid()}: {me}); this one goes on once that build has"
+                            " ended\n")
+                if said != expected:
+                    failures.append(f"said {said!r} while the lock was held, expected {expected!r}")
+                # Once it waits for the lock (as the kernel lists it), it must not have built; a
+                # build that does not wait ends instead.
+                if not wait_for_waiter(lock, build_run):
+                    failures.append(f"ended with {build_run.returncode}, or did not wait for the"
+                                    f" lock within {LIMIT_S} s, while the lock was held")
+                if "cmake" in read(calls):
+                    failures.append(f"built while the lock was held: {read(calls)!r}")
+            finally:
+                fcntl.flock(lock, fcntl.LOCK_UN)
+            try:
+                out, err = build_run.communicate(timeout=LIMIT_S)
+            except subprocess.TimeoutExpired:
+                build_run.kill()
+                out, err = build_run.communicate()
+                failures.append(f"did not end within {LIMIT_S} s of the lock's release")
+        err = err.decode(errors="replace")
+        if build_run.returncode != 0 or err:
+            failures.append(f"ended with {build_run.returncode} and said {err!r} after the lock"
+                            " was free, expected 0 and nothing more")
+        if configured(calls, build) != [("win64", TOOLCHAINS["win64"])]:
+            failures.append(f"configured {configured(calls, build)} once free, expected win64")
+        return failures
+
+
+def run_folder_command(scripts, parent):
+    return ["bash", "-c", f'. "{scripts}/run-folder.sh" && new_run_folder "$1"', "-", parent]
+
+
+def check_folders_at_once(scripts, count):
+    """count runs at once in the second of an earlier run, whose folder holds its result."""
+    with tempfile.TemporaryDirectory() as work:
+        _, env, _ = make_root(work, scripts, "win64")
+        parent = os.path.join(work, "run")
+        earlier = os.path.join(parent, STAMP)
+        os.makedirs(earlier)
+        with open(os.path.join(earlier, "rawresults.dat"), "w") as f:
+            f.write("the earlier run's result\n")
+        command = run_folder_command(scripts, parent)
+        # Each says it is ready, then waits for its standard input to end: all start at once.
+        waiting = ["bash", "-c", 'echo ready; read -r _ || true; exec "$@"', "-"] + command
+        runs = [subprocess.Popen(waiting, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE) for _ in range(count)]
+        failures = []
+        try:
+            for r in runs:
+                if read_line(r.stdout, LIMIT_S) != "ready\n":
+                    failures.append("a run did not get ready")
+            for r in runs:
+                r.stdin.close()
+                r.stdin = None  # communicate() then only reads
+            results = []
+            for r in runs:
+                out, err = r.communicate(timeout=LIMIT_S)
+                results.append((r.returncode, out.decode(), err.decode()))
+        finally:
+            for r in runs:
+                if r.poll() is None:
+                    r.kill()
+                    r.wait()
+        folders = []
+        for code, out, err in results:
+            if code != 0 or err or not out.endswith("\n"):
+                failures.append(f"a run ended with {code}, printed {out!r} and said {err!r}")
+            else:
+                folders.append(out[:-1])
+        expected = {os.path.join(parent, f"{STAMP}_{n:02}") for n in range(2, count + 2)}
+        if sorted(folders) != sorted(expected):
+            failures.append(f"the runs got {sorted(folders)}, expected each one of"
+                            f" {sorted(expected)}")
+        for folder in folders:
+            if not os.path.isdir(folder) or os.listdir(folder):
+                failures.append(f"{folder} is not an empty folder")
+        if os.listdir(earlier) != ["rawresults.dat"]:
+            failures.append(f"the earlier run's folder changed: {os.listdir(earlier)}")
+        return failures
+
+
+def check_folders_in_order(scripts, locale):
+    """Folders made one after another, first in a run folder that is not there yet, each the
+    newest in ls; with the real date, the name is the date and time."""
+    with tempfile.TemporaryDirectory() as work:
+        _, env, _ = make_root(work, scripts, "win64")
+        env["LC_ALL"] = locale
+        parent = os.path.join(work, "run")
+        failures = []
+        for n in range(1, 12):
+            code, out, err = run(run_folder_command(scripts, parent), env)
+            expected = os.path.join(parent, STAMP + (f"_{n:02}" if n > 1 else "")) + "\n"
+            if code != 0 or err or out != expected:
+                return failures + [f"run {n} ended with {code}, printed {out!r} and said {err!r},"
+                                   f" expected 0 and {expected!r}"]
+            _, newest, _ = run(["bash", "-c", "ls -d run/*/ | tail -n 1"], env, cwd=work)
+            if newest != os.path.relpath(out[:-1], work) + "/\n":
+                failures.append(f"after run {n} the newest folder in ls is {newest!r}")
+        real = dict(os.environ, LC_ALL=locale)
+        code, out, err = run(run_folder_command(scripts, os.path.join(work, "real")), real)
+        if code != 0 or not re.fullmatch(re.escape(work) + r"/real/\d{8}-\d{6}\n", out):
+            failures.append(f"with the real date it ended with {code}, printed {out!r} and said"
+                            f" {err!r}")
+        return failures
+
+
+def main():
+    scripts = os.path.abspath(sys.argv[1])
+    cases = [("scripts/build refuses " + repr(args),
+              lambda a=args: check_build_refuses(scripts, a))
+             for args in [["bogus"], ["WIN32"], [""], ["win32", "win64"], ["win64", "extra"]]]
+    cases += [(f"scripts/build {' '.join(args) or '(no flavor)'} on a host that runs {host}",
+               lambda h=host, a=args, f=flavor: check_build(scripts, h, a, f))
+              for host, args, flavor in [("win32 win64", [], "win32"),
+                                         ("win32 win64", ["win64"], "win64"),
+                                         ("win64", [], "win64"),
+                                         ("win64", ["win32"], "win32")]]
+    cases += [(f"scripts/run on a host that runs {host}",
+               lambda h=host, f=flavor: check_run(scripts, h, f))
+              for host, flavor in [("win32 win64", "win32"), ("win64", "win64")]]
+    cases += [("a build while another build of its flavor runs",
+               lambda: check_build_waits(scripts)),
+              ("run folders made at once in one second",
+               lambda: check_folders_at_once(scripts, 6))]
+    cases += [(f"run folders made one after another ({locale})",
+               lambda loc=locale: check_folders_in_order(scripts, loc))
+              for locale in ["C", "C.UTF-8"]]
+    failed = False
+    for shows, check in cases:
+        for failure in check():
+            print(f"FAIL: {shows}: {failure}")
+            failed = True
+    print("scripts check: " + ("FAILED" if failed else "passed"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
