@@ -256,6 +256,9 @@ def main(argv):
         if phase in phases:
             wall, cpu, _ = phases[phase]
             print(f"  {phase:<58} {cpu:6.2f} s in {wall:7.2f} s")
+        elif phase == order[5] and completed_at is not None:
+            # Its line is timed on arrival, a few milliseconds late on a busy host.
+            print(f"  {phase:<58} too short to time (its line came after the engine's end)")
         else:
             print(f"  {phase:<58} none seen")
     wall, cpu, stretches = phases.get(order[2], [0.0, 0.0, 0])
