@@ -307,8 +307,8 @@ def packed(stream: bytes) -> bytes:
 
 
 def unpacks_to(mib: int) -> bytes:
-    """A result file of about mib // 1000 MB whose document is mib MiB of spaces: one MiB
-    compressed after a full flush is the same for each, so the stream is built from it."""
+    """A result file of 1.4 KB for each MiB of its document, mib MiB of spaces: each MiB compressed
+    after a full flush is the same, so the stream is built from one."""
     mebibyte = b" " * MIB
     deflater = zlib.compressobj(9)
     first = deflater.compress(mebibyte) + deflater.flush(zlib.Z_FULL_FLUSH)
@@ -361,7 +361,7 @@ ERRORS = [
      NOT_RESULT + "its compressed document is damaged"),
     ("a document a byte over the bound", encoded(of_size(DOCUMENT_BOUND + 1)),
      NOT_RESULT + "its document unpacks to more than 64 MB, far more than a run writes"),
-    ("a file of 2 MB whose document unpacks to 2 GB", unpacks_to(2048),
+    ("a file of 3 MB whose document unpacks to 2 GB", unpacks_to(2048),
      NOT_RESULT + "its document unpacks to more than 64 MB, far more than a run writes"),
     ("a file over its bound", OVER_THE_FILE_BOUND,
      NOT_RESULT + "over 96 MB, far more than a run writes"),
