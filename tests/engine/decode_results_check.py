@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 """scripts/decode-results on crafted files: the CPU and RAM lines of --summary (the graphics
-lines are graphics_summary_check.py's); members of unexpected shapes, each named in an
-"Unexpected shape: " line, with phase lines that say what could not be read instead of giving a
-reason the document does not show; files it cannot read (a document nested too deep among them),
-an error of one line in both modes; and a document as the engine writes it, printed byte for byte.
+lines are graphics_summary_check.py's); members and values of unexpected shapes, each named in an
+"Unexpected shape: " line and named where shown, with phase lines that say what could not be read
+instead of giving a reason the document does not show; the log's error lines of every form the
+engine writes, counted, and lines that are no errors, not counted; files it cannot read (missing,
+cut short, not its encoding, a document nested too deep, one that unpacks to GBs), an error of one
+line in its own words in both modes, under a memory limit far below what an unbounded read takes;
+and a document as the engine writes it, printed byte for byte.
 Usage: decode_results_check.py DECODE_RESULTS"""
+import base64
+import gzip
 import json
 import os
+import resource
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 from result_payload import encoded
 
@@ -42,6 +50,10 @@ ADAPTER = {"familyGroup": "Graphics Card", "phyModel": "Wine Adapter", "dispWinO
            "monHWName": "Fake Monitor"}
 
 
+# More digits than Python reads into a number of its own.
+LONG_NUMBER = "1" + "0" * 5000
+
+
 def document(components, states=(LATENCY,), **members):
     found = {"systemInfo": {"osName": "Windows 10", "compSysManu": "The Wine Project"}}
     if states:
@@ -61,9 +73,9 @@ def ram(facts=RAM_KIT, scores=RAM_FIGURES):
         {"benchmarks": scores}
 
 
-# What shows, the document, the lines expected in place of each block of the summary (a line
-# starting with the key, then its indented lines; [] for none), and every "Unexpected shape: "
-# note in order.
+# What shows, the document (or its text), the lines expected in place of each block of the
+# summary (a line starting with the key, then its indented lines; [] for none), and every
+# "Unexpected shape: " note in order.
 SUMMARIES = [
     ("a CPU component with scores and no maxCPUFreqPerc, as in every run under Wine",
      document([cpu(benchmarks=CPU_SCORES), ram()]),
@@ -195,6 +207,49 @@ SUMMARIES = [
       "components[3].componentInfo is a number, not an object; the component is left out",
       "components[5].benchmarks is a number, not an object; not read",
       "logs is an object, not an array; not read"]),
+    ("facts, scores and states that are not texts: named where shown, not in Python's notation",
+     document([cpu({"familyGroup": "Processor", "phyModel": 5, "maxCPUFreqPerc": []},
+                   benchmarks={"intScore": 9, "fpScore": "4.5"}),
+               ram(dict(RAM_KIT, ramModulesUsed=2.0), {"latencyNs": None})],
+              states=({"stateInfo": {"stateType": {"x": 1}}, "stateData": {"1KB": 1.5}},),
+              systemInfo={"cvnVersion": 2.97, "osName": {"x": 1}, "userRunTime": [1],
+                          "userRunDurationSecs": True, "clientCrashed": None,
+                          "totalRamGB": 16, "gfxModel": "Wine Adapter"}),
+     {"Run": ["Run: engine (a number 2.97) on (an object), (an array) UTC, (a boolean true) s,"
+              " clientCrashed (null)"],
+      "System information": ["System information: 7 facts; memory (a number 16) GB,"
+                             " graphics Wine Adapter"],
+      "CPU phase": ["CPU phase: (a number 5): 2 scores", "    intScore = (a number 9)",
+                    "    fpScore = 4.5"],
+      "RAM phase": ["RAM phase: 1 figures (GB/s, latency in ns); (a number 2.0) memory modules"
+                    " described", "    latencyNs = (null)",
+                    "    (an object) state, 1 sizes (ns): 1KB (a number 1.5)"],
+      "Drive phase": ["Drive phase: no drive benchmarked: no drive was chosen (see the log)"],
+      "Sustained-write stage": [NO_SUSTAINED]},
+     ["systemInfo.cvnVersion is a number, not a text",
+      "systemInfo.osName is an object, not a text",
+      "systemInfo.userRunTime is an array, not a text",
+      "systemInfo.userRunDurationSecs is a boolean, not a text",
+      "systemInfo.clientCrashed is null, not a text",
+      "systemInfo.totalRamGB is a number, not a text",
+      "systemStates[0].stateInfo.stateType is an object, not a text",
+      "systemStates[0].stateData.1KB is a number, not a text",
+      "components[0].componentInfo.phyModel is a number, not a text",
+      "components[0].componentInfo.maxCPUFreqPerc is an array, not a text",
+      "components[0].benchmarks.intScore is a number, not a text",
+      "components[1].componentInfo.ramModulesUsed is a number, not a text",
+      "components[1].benchmarks.latencyNs is null, not a text"]),
+    ("a number longer than Python reads as its own: named as written",
+     json.dumps(document([cpu(benchmarks=CPU_SCORES), ram()],
+                         systemInfo={"osName": "Windows 10", "compSysManu": "The Wine Project",
+                                     "cvnVersion": "number"}))
+     .replace('"number"', LONG_NUMBER).encode(),
+     {"Run": [f"Run: engine (a number {LONG_NUMBER}) on Windows 10 under Wine, ? UTC, ? s,"
+              " clientCrashed ?"],
+      "CPU phase": ["CPU phase: Wine CPU: 2 scores", "    intScore = 9", "    fpScore = 4.5",
+                    NO_MAX_FREQ],
+      "Drive phase": [NO_DRIVE], "Sustained-write stage": [NO_SUSTAINED]},
+     ["systemInfo.cvnVersion is a number, not a text"]),
     ("system states that are no array",
      document([cpu(benchmarks=CPU_SCORES), ram()], systemStates="latency"),
      {"CPU phase": ["CPU phase: Wine CPU: 2 scores", "    intScore = 9", "    fpScore = 4.5",
@@ -206,28 +261,129 @@ SUMMARIES = [
      ["systemStates is a text, not an array; not read"]),
 ]
 
+# The log's lines of each form the engine writes (a category, the source line, the seconds in the
+# stream's default notation, the message), and whether each is an error line.
+LOG_LINES = [
+    ("S 48    0.5  ERROR: CreateProcess failed: File not found. (2)", True),
+    ("B 304   12.34 ERROR: CVNCPUBench.exe did not end within 600 s and was ended", True),
+    ("S 15    0.12 ERROR during query Win32_Processor", True),
+    ("S 46    0.12 ERROR during query Win32_PhysicalMemory", True),
+    ("S 83    0.1  ERROR Failed to execute query SELECT * FROM Win32_DiskDrive", True),
+    ("S 59    3.5  ERROR UNKNOWN CLIENT MESSAGE TYPE: X: a line of no known kind", True),
+    # The children's lines, logged without their "S: " or "B: ".
+    ("S 48    2    ERROR: Unable to determine RAM configuration", True),
+    ("S 48    2    ERROR Unexpected std::bad_alloc", True),
+    ("S 48    2    ERROR Unknown exception", True),
+    ("S 48    7.25 DEBUG: ERROR: ADL2_Adapter_NumberOfAdapters_Get", True),
+    # A run longer than the notation's six digits, a source line longer than its five places.
+    ("S 48    1.2e+06 ERROR: Sustained write job timed out.", True),
+    ("S 123456 0.5  ERROR: Allocation failure", True),
+    ("S 48    0.5  INFO: CVNCPUBench.exe started", False),
+    ("B 30    0.5  WARN: Running in fast mode", False),
+    ("S 20    0.5  WARN Query Win32_DiskDrives failed.", False),
+    ("S 79    7.25 DEBUG: ADL2_Overdrive_Caps Failed", False),
+    ("S 38    0.5  S: DEBUG: CPU power status: CORES(4) MAX(2400)", False),
+    ("S 48    9.5  INFO: Tarvel FPS: 57.3 FS=() DS=() FPSDET=(ERROR)", False),
+]
+
 NOT_JSON = "not a JSON document: "
+NOT_RESULT = "not a result file: "
 # A valid document, a few hundred bytes compressed, whose arrays nest far deeper than Python's
 # reader follows.
 NESTED_TOO_DEEP = b'{"logs": ' + b"[" * 100000 + b"]" * 100000 + b"}"
-# What shows, the document's bytes, the reason after "decode-results: FILE: ".
+SMALL = b'{"systemInfo": {}, "components": [], "logs": []}'
+MIB = 1 << 20
+# What decode-results reads at most: the document unpacked, the file.
+DOCUMENT_BOUND = 64 * MIB
+FILE_BOUND = 96 * MIB
+# Far below what a document of a GB takes to unpack without a bound, far above what the bounded
+# read takes.
+MEMORY_LIMIT = 512 * MIB
+
+
+def packed(stream: bytes) -> bytes:
+    """A result file of a zlib stream as it is."""
+    return b"rawBenchData=" + base64.b64encode(stream, altchars=b"-_").replace(b"=", b"*")
+
+
+def unpacks_to(mib: int) -> bytes:
+    """A result file of 1.4 KB for each MiB of its document, mib MiB of spaces: each MiB compressed
+    after a full flush is the same, so the stream is built from one."""
+    mebibyte = b" " * MIB
+    deflater = zlib.compressobj(9)
+    first = deflater.compress(mebibyte) + deflater.flush(zlib.Z_FULL_FLUSH)
+    each = deflater.compress(mebibyte) + deflater.flush(zlib.Z_FULL_FLUSH)
+    checksum = 1
+    for _ in range(mib):
+        checksum = zlib.adler32(mebibyte, checksum)
+    # The last block: empty and final, then the checksum.
+    return packed(first + each * (mib - 1) + b"\x03\x00" + struct.pack(">I", checksum))
+
+
+def of_size(size: int) -> bytes:
+    """A document of exactly size bytes."""
+    frame = b'{"systemInfo": {}, "components": [], "logs": [""]}'
+    return frame[:-3] + b" " * (size - len(frame)) + frame[-3:]
+
+
+COMPRESSED = zlib.compress(SMALL)
+MISSING, FOLDER = "missing", "folder"
+# A file over FILE_BOUND, its rest left sparse.
+OVER_THE_FILE_BOUND = ("sparse", FILE_BOUND + 1)
+# What shows, the file (its bytes, or one of the marks above), the reason after
+# "decode-results: FILE: ".
 ERRORS = [
-    ("a text that is not JSON", b"this is not json {",
+    ("no file", MISSING, "no such file"),
+    ("a folder", FOLDER, "a folder, not a file"),
+    ("an empty file", b"", NOT_RESULT + "the file is empty"),
+    ("another file", b"[Settings]\n", NOT_RESULT + "the prefix rawBenchData= is missing"),
+    ("nothing after the prefix", b"rawBenchData=", NOT_RESULT + "nothing follows rawBenchData="),
+    ("standard base64, not URL-safe", b"rawBenchData=eJ+r",
+     NOT_RESULT + "what follows rawBenchData= is not URL-safe base64"),
+    ("a line end after the text", encoded(SMALL) + b"\n",
+     NOT_RESULT + "what follows rawBenchData= is not URL-safe base64"),
+    ("padding amid the text", packed(COMPRESSED[:4]) + packed(COMPRESSED[4:])[13:],
+     NOT_RESULT + "what follows rawBenchData= is not URL-safe base64"),
+    ("bytes that are not text", b"rawBenchData=eJ\xfc\xfc",
+     NOT_RESULT + "what follows rawBenchData= is not URL-safe base64"),
+    ("a file cut short within a group of four", encoded(SMALL)[:-1],
+     NOT_RESULT + "it is cut short (its base64 text ends within a group of four)"),
+    ("a file cut short within the compressed header", packed(COMPRESSED[:1]),
+     NOT_RESULT + "it is cut short (its compressed document ends within its header)"),
+    ("a file cut short at a group of four", packed(COMPRESSED[:len(COMPRESSED) // 3 * 3 - 6]),
+     NOT_RESULT + "it is cut short (its compressed document ends early)"),
+    ("a text not compressed", packed(SMALL), NOT_RESULT + "what it holds is not zlib-compressed"),
+    ("a gzip stream", packed(gzip.compress(SMALL)),
+     NOT_RESULT + "what it holds is not zlib-compressed"),
+    ("a block of no type deflate has", packed(b"\x78\x9c\x07\x00\x00\x00\x00\x01"),
+     NOT_RESULT + "its compressed document is damaged"),
+    ("a checksum that does not hold", packed(COMPRESSED[:-1] + bytes([COMPRESSED[-1] ^ 1])),
+     NOT_RESULT + "its compressed document is damaged"),
+    ("a document a byte over the bound", encoded(of_size(DOCUMENT_BOUND + 1)),
+     NOT_RESULT + "its document unpacks to more than 64 MB, far more than a run writes"),
+    ("a file of 3 MB whose document unpacks to 2 GB", unpacks_to(2048),
+     NOT_RESULT + "its document unpacks to more than 64 MB, far more than a run writes"),
+    ("a file over its bound", OVER_THE_FILE_BOUND,
+     NOT_RESULT + "over 96 MB, far more than a run writes"),
+    ("a document in UTF-16, not UTF-8", encoded(SMALL.decode().encode("utf-16")),
      NOT_JSON + "Expecting value: line 1 column 1 (char 0)"),
-    ("a document with text after it", b'{"systemInfo": {}} {',
+    ("a text that is not JSON", encoded(b"this is not json {"),
+     NOT_JSON + "Expecting value: line 1 column 1 (char 0)"),
+    ("a document with text after it", encoded(b'{"systemInfo": {}} {'),
      NOT_JSON + "Extra data: line 1 column 20 (char 19)"),
-    ("a value JSON does not have", b'{"systemInfo": {"totalRamGB": NaN}}',
+    ("a value JSON does not have", encoded(b'{"systemInfo": {"totalRamGB": NaN}}'),
      NOT_JSON + "NaN is no JSON value"),
-    ("an array at the top level", b"[1,2,3]",
+    ("an array at the top level", encoded(b"[1,2,3]"),
      "not a result document: its top level is an array, not an object"),
-    ("an array of components at the top level", b'[{"componentInfo": {}}]',
+    ("an array of components at the top level", encoded(b'[{"componentInfo": {}}]'),
      "not a result document: its top level is an array, not an object"),
-    ("a text at the top level", b'"text"',
+    ("a text at the top level", encoded(b'"text"'),
      "not a result document: its top level is a text, not an object"),
-    ("null at the top level", b"null",
+    ("null at the top level", encoded(b"null"),
      "not a result document: its top level is null, not an object"),
-    ("a document nested deeper than the reader goes", NESTED_TOO_DEEP,
-     "maximum recursion depth exceeded while decoding a JSON array from a unicode string"),
+    ("a document nested deeper than the reader goes", encoded(NESTED_TOO_DEEP),
+     "not a result document: its arrays and objects nest too deep to read"
+     " (a run's nest a few levels)"),
 ]
 
 # As the engine's writer writes it: indented, "/" escaped, a text in the system's ANSI code page
@@ -250,12 +406,25 @@ ENGINE_SUMMARY = [
     'Log: 1 lines, 0 of them errors (scripts/decode-results prints them all under "logs")']
 
 
-def run(decode, content: bytes, *options):
+def limit_memory():
+    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+
+
+def run(decode, content, *options, limited=False):
+    """decode-results on a file of content (bytes or a mark of ERRORS), its address space
+    limited to MEMORY_LIMIT when limited."""
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "rawresults.dat")
-        with open(path, "wb") as f:
-            f.write(content)
-        done = subprocess.run([decode, path, *options], capture_output=True)
+        if content == FOLDER:
+            os.mkdir(path)
+        elif isinstance(content, bytes):
+            with open(path, "wb") as f:
+                f.write(content)
+        elif content != MISSING:
+            with open(path, "wb") as f:
+                f.truncate(content[1])
+        done = subprocess.run([decode, path, *options], capture_output=True,
+                              preexec_fn=limit_memory if limited else None)
     return done.returncode, done.stdout, done.stderr.decode(errors="replace"), path
 
 
@@ -271,7 +440,8 @@ def blocks(lines: list, key: str) -> list:
 
 
 def check_summary(decode, doc, expected: dict, notes: list) -> list:
-    code, out, err, _ = run(decode, encoded(json.dumps(doc).encode()), "--summary")
+    text = doc if isinstance(doc, bytes) else json.dumps(doc).encode()
+    code, out, err, _ = run(decode, encoded(text), "--summary")
     if code != 0 or err:
         return [f"ended with {code}: {err}"]
     lines = out.decode().splitlines()
@@ -288,15 +458,33 @@ def check_summary(decode, doc, expected: dict, notes: list) -> list:
     return [f"{f}\n{out.decode()}" for f in failures]
 
 
-def check_error(decode, text: bytes, reason: str) -> list:
+def check_error(decode, content, reason: str) -> list:
     failures = []
     for options in ([], ["--summary"]):
-        code, out, err, path = run(decode, encoded(text), *options)
+        code, out, err, path = run(decode, content, *options, limited=True)
         expected = f"decode-results: {path}: {reason}\n"
         if code != 1 or out or err != expected:
             failures.append(f"with {options}: ended with {code}, printed {out!r},"
                             f" said {err!r},\nexpected {expected!r}")
     return failures
+
+
+def check_log_line(decode, line: str, error: bool) -> list:
+    code, out, err, _ = run(decode, encoded(json.dumps(document([], logs=[line])).encode()),
+                            "--summary")
+    expected = (f'Log: 1 lines, {int(error)} of them errors (scripts/decode-results prints them all'
+                ' under "logs")')
+    if code != 0 or err or expected not in out.decode().splitlines():
+        return [f"ended with {code}: {out.decode()}{err}\nexpected {expected!r}"]
+    return []
+
+
+def check_document_at_the_bound(decode) -> list:
+    text = of_size(DOCUMENT_BOUND)
+    code, out, err, _ = run(decode, encoded(text))
+    if code != 0 or err or out != text:
+        return [f"ended with {code}, printed {len(out)} bytes: {err}"]
+    return []
 
 
 def check_engine_document(decode) -> list:
@@ -315,8 +503,11 @@ def main():
     failed = []
     for shows, doc, expected, notes in SUMMARIES:
         failed += [f"{shows}: {f}" for f in check_summary(decode, doc, expected, notes)]
-    for shows, text, reason in ERRORS:
-        failed += [f"{shows}: {f}" for f in check_error(decode, text, reason)]
+    for line, error in LOG_LINES:
+        failed += [f"the log line {line!r}: {f}" for f in check_log_line(decode, line, error)]
+    for shows, content, reason in ERRORS:
+        failed += [f"{shows}: {f}" for f in check_error(decode, content, reason)]
+    failed += [f"a document at the bound: {f}" for f in check_document_at_the_bound(decode)]
     failed += [f"the engine's document: {f}" for f in check_engine_document(decode)]
     for failure in failed:
         print(f"FAIL: {failure}")

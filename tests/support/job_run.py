@@ -69,20 +69,27 @@ def exit_code(process):
 
 
 def _read(stream, chunks, pass_on):
-    """Reads stream to its end into chunks, writing each to pass_on too when it is given."""
+    """Reads stream to its end into chunks, writing each to pass_on too when it is given, until
+    pass_on cannot take more."""
     while chunk := os.read(stream.fileno(), 65536):
         chunks.append(chunk)
         if pass_on is not None:
-            pass_on.write(chunk)
-            pass_on.flush()
+            try:
+                pass_on.write(chunk)
+                pass_on.flush()
+            except (OSError, ValueError):
+                # Its reader has gone (a closed pipe) or it was closed. The reading goes on: a
+                # program whose pipe is no longer read blocks once the pipe is full, and the wait
+                # with it.
+                pass_on = None
 
 
 def wait(process, timeout=None, pass_on=None):
     """Waits for process (a subprocess.Popen) to end, reading its piped standard output and error
     meanwhile, and returns them as communicate() does (bytes, None for a stream not piped): what
     they held when process ended, and what came within OUTPUT_GRACE_S after. pass_on, a binary
-    file, gets the output as it comes. After timeout seconds process is killed (the job then ends
-    the program) and TimeoutExpired is raised with the output so far."""
+    file, gets the output as it comes, as long as it takes it. After timeout seconds process is
+    killed (the job then ends the program) and TimeoutExpired is raised with the output so far."""
     streams = [stream for stream in (process.stdout, process.stderr) if stream is not None]
     read = {stream: [] for stream in streams}
     readers = [threading.Thread(target=_read, args=(stream, read[stream], pass_on), daemon=True)

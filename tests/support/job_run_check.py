@@ -8,10 +8,14 @@ writes the exit code's file as entry_job.exe does), so that no Wine is needed:
 - The job's process killed by signal 9 once the program has ended with exit code 0, as Wine's
   server kills one slow to go: the written code counts.
 - No exit code written (the job could not start the program): the Unix exit status counts.
+- Output passed on to a pipe whose reader has gone, as an entry's output is when its judge stops
+  reading: the reading goes on, so a program that writes more than a pipe holds still ends and
+  the wait with it, with all the program wrote.
 - A program that outlives its time limit: TimeoutExpired, the job's process ended, and the exit
   code's folder gone.
 Usage: job_run_check.py"""
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -31,22 +35,33 @@ echo $$ > job
 """
 HOLDS_THE_PIPES = f"sleep {HOLD_S} & echo $! > holder\n"
 
-# What each case shows, the stand-in's part after its notes, whether standard error joins
-# standard output, and the exit code and outputs expected (standard error None when joined).
+# How a case waits: run(), wait() with standard error joined, wait() passing the output on to a
+# pipe whose reader has gone.
+RUN, JOINED, PASSED_ON_TO_A_CLOSED_PIPE = "run", "joined", "passed on"
+# Many times what a pipe holds.
+MUCH_OUTPUT = 1 << 20
+# What each case shows, the stand-in's part after its notes, how it waits, and the exit code and
+# outputs expected (standard error None when joined).
 CASES = [
     ("a process the program started holds its output pipes after its end",
      'printf "ran\\nlast words"; echo said >&2; printf 3 > "$code_file"\n' + HOLDS_THE_PIPES,
-     False, 3, b"ran\nlast words", b"said\n"),
+     RUN, 3, b"ran\nlast words", b"said\n"),
     ("the same with standard error joined to standard output",
      'echo ran; echo said >&2; printf 0 > "$code_file"\n' + HOLDS_THE_PIPES,
-     True, 0, b"ran\nsaid\n", None),
+     JOINED, 0, b"ran\nsaid\n", None),
     ("the job's process killed by signal 9 after the program's end",
      'echo ran; printf 0 > "$code_file"; kill -KILL $$\n',
-     False, 0, b"ran\n", b""),
+     RUN, 0, b"ran\n", b""),
     ("no exit code written",
      'echo "cannot start" >&2; exit 53\n',
-     False, 53, b"", b"cannot start\n"),
+     RUN, 53, b"", b"cannot start\n"),
+    ("output passed on to a pipe whose reader has gone",
+     f'head -c {MUCH_OUTPUT} /dev/zero; echo said >&2; printf 0 > "$code_file"\n',
+     PASSED_ON_TO_A_CLOSED_PIPE, 0, bytes(MUCH_OUTPUT), b"said\n"),
 ]
+# Long beside any wait the cases need, yet within the check's own: a wait that did not end with
+# the program ends here, and its case fails.
+WAIT_LIMIT_S = 120
 TIME_LIMIT_CASE = "a program that outlives its time limit"
 OUTLIVES = f'echo started; exec sleep {HOLD_S}\n'
 TIME_LIMIT_S = 5
@@ -78,27 +93,57 @@ def end(pid, folder):
         os.kill(int(pid), signal.SIGKILL)
 
 
+def wine_run(folder):
+    return os.path.join(folder, "wine-run")
+
+
 def stand_in(folder, body):
-    path = os.path.join(folder, "wine-run")
+    path = wine_run(folder)
     with open(path, "w") as f:
         f.write(STAND_IN + body)
     os.chmod(path, 0o755)
     return path
 
 
-def check_case(body, joined, code, stdout, stderr):
+def closed_pipe():
+    """A binary file whose pipe has no reader."""
+    reading, writing = os.pipe()
+    os.close(reading)
+    return open(writing, "wb")
+
+
+def wait_in(folder, command, how):
+    """Exit code and outputs, waited for as how says."""
+    if how == RUN:
+        done = job_run.run(wine_run(folder), folder, command, timeout=WAIT_LIMIT_S, cwd=folder)
+        return done.returncode, done.stdout, done.stderr
+    pass_on = closed_pipe() if how == PASSED_ON_TO_A_CLOSED_PIPE else None
+    process = job_run.start(wine_run(folder), folder, command, cwd=folder, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT if how == JOINED else subprocess.PIPE)
+    try:
+        out, err = job_run.wait(process, timeout=WAIT_LIMIT_S, pass_on=pass_on)
+    except subprocess.TimeoutExpired:
+        shutil.rmtree(os.path.dirname(process.exit_code_report), ignore_errors=True)
+        raise
+    finally:
+        if pass_on is not None:
+            try:
+                pass_on.close()
+            except BrokenPipeError:
+                pass  # what its buffer still held
+    return job_run.exit_code(process), out, err
+
+
+def check_case(body, how, code, stdout, stderr):
     with tempfile.TemporaryDirectory() as folder:
-        wine_run = stand_in(folder, body)
+        stand_in(folder, body)
         command = [os.path.join(folder, "program.exe")]
         try:
-            if joined:
-                process = job_run.start(wine_run, folder, command, cwd=folder,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                out, err = job_run.wait(process, timeout=600)
-                got = (job_run.exit_code(process), out, err)
-            else:
-                done = job_run.run(wine_run, folder, command, timeout=600, cwd=folder)
-                got = (done.returncode, done.stdout, done.stderr)
+            try:
+                got = wait_in(folder, command, how)
+            except subprocess.TimeoutExpired:
+                return [f"the wait did not end with the program: it was ended after"
+                        f" {WAIT_LIMIT_S} s"]
             holder = note(folder, "holder")
             failures = []
             if got != (code, stdout, stderr):
