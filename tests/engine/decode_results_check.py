@@ -14,6 +14,7 @@ import json
 import os
 import resource
 import struct
+import signal
 import subprocess
 import sys
 import tempfile
@@ -498,6 +499,30 @@ def check_engine_document(decode) -> list:
     return failures
 
 
+def check_reader_gone(decode) -> list:
+    """Output whose reader has gone (decode-results ... | head) ends the tool without a word."""
+    failures = []
+    for options in ([], ["--summary"]):
+        code, err = run_into_closed_pipe(decode, encoded(ENGINE_DOCUMENT), *options)
+        if err or code not in (0, -signal.SIGPIPE):
+            failures.append(f"with {options}: ended with {code}, said {err!r}")
+    return failures
+
+
+def run_into_closed_pipe(decode, content, *options):
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "rawresults.dat")
+        with open(path, "wb") as f:
+            f.write(content)
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            done = subprocess.run([decode, path, *options], stdout=writer, stderr=subprocess.PIPE)
+        finally:
+            os.close(writer)
+    return done.returncode, done.stderr.decode(errors="replace")
+
+
 def main():
     decode = sys.argv[1]
     failed = []
@@ -509,6 +534,7 @@ def main():
         failed += [f"{shows}: {f}" for f in check_error(decode, content, reason)]
     failed += [f"a document at the bound: {f}" for f in check_document_at_the_bound(decode)]
     failed += [f"the engine's document: {f}" for f in check_engine_document(decode)]
+    failed += [f"its reader gone: {f}" for f in check_reader_gone(decode)]
     for failure in failed:
         print(f"FAIL: {failure}")
     return 1 if failed else 0
