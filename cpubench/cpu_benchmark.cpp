@@ -10,18 +10,10 @@
 #include "cpubench/cpu_worker.h"
 #include "cpubench/cpu_workloads.h"
 
-namespace {
-struct CpuSettings {
-  std::vector<int> threadCounts;
-  uint32_t warmUpMs;
-  uint32_t windowMs;
-};
-
-CpuSettings ChooseSettings(bool fast) {
+CpuRunPlan ChooseCpuRunPlan(bool fast) {
   if (fast) return {{1, 2}, 100, 100};
   return {{1, 2, 4, 8, 64}, 350, 650};
 }
-}  // namespace
 
 std::string CpuConsoleLabel(int threads) { return ToString(threads) + "Core"; }
 std::string CpuKeyLabel(int threads) { return ToString(threads == 64 ? 32 : threads) + "Core"; }
@@ -33,8 +25,13 @@ double CpuScore(double amount, uint32_t windowMs) {
 int RunCpuBenchmarks(nlohmann::json& result, bool fast, bool jsondebug, std::ostream& out,
                      const std::function<double()>& samplePerformance,
                      ThreadStarter startThread) {
-  const CpuSettings settings = ChooseSettings(fast);
+  return RunCpuRounds(result, ChooseCpuRunPlan(fast), jsondebug, out, samplePerformance,
+                      startThread);
+}
 
+int RunCpuRounds(nlohmann::json& result, const CpuRunPlan& plan, bool jsondebug,
+                 std::ostream& out, const std::function<double()>& samplePerformance,
+                 ThreadStarter startThread) {
   PerformanceSamples samples;
   if (samplePerformance() == 0) {
     PrintBothLine(out, "INFO: Unable to detect maximum CPU Frequency");
@@ -42,7 +39,7 @@ int RunCpuBenchmarks(nlohmann::json& result, bool fast, bool jsondebug, std::ost
     samples.on = true;
   }
 
-  for (int n : settings.threadCounts) {
+  for (int n : plan.threadCounts) {
     if (!jsondebug) PrintBothLine(out, "INFO: Running ", n, " core CPU benchmark ...");
     const std::string keyLabel = CpuKeyLabel(n);
     const std::string consoleLabel = CpuConsoleLabel(n);
@@ -66,7 +63,7 @@ int RunCpuBenchmarks(nlohmann::json& result, bool fast, bool jsondebug, std::ost
         if (samples.on && n > 1) samples.Add(samplePerformance());
       };
       WorkerRoundResult round = RunWorkerRound<BenchThreadRecord, RunWorkload>(
-          records.get(), handles.data(), n, settings.warmUpMs, settings.windowMs, sampleUnderLoad,
+          records.get(), handles.data(), n, plan.warmUpMs, plan.windowMs, sampleUnderLoad,
           startThread);
       if (!round.started) {
         PrintBothLine(out, "ERROR: Thread start error ", round.startErrno);

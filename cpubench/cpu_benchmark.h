@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,17 @@ struct PerformanceSamples {
   }
 };
 
+// The rounds of a run: their worker counts in order, and each round's warm-up and measuring window.
+struct CpuRunPlan {
+  std::vector<int> threadCounts;
+  uint32_t warmUpMs;
+  uint32_t windowMs;
+};
+
+// Normal mode: 1, 2, 4, 8 and 64 workers, 350 ms warm-up, 650 ms window; fast mode: 1 and 2
+// workers, 100 ms each.
+CpuRunPlan ChooseCpuRunPlan(bool fast);
+
 // Runs every thread count and mode, appends the scores to "benchmarks" and the mean performance
 // to "componentInfo"; message lines go to out. Returns 0 when all were measured, 1 otherwise.
 // samplePerformance is the processor-performance sampler (0 when it cannot measure); startThread
@@ -38,3 +50,8 @@ struct PerformanceSamples {
 int RunCpuBenchmarks(nlohmann::json& result, bool fast, bool jsondebug, std::ostream& out,
                      const std::function<double()>& samplePerformance,
                      ThreadStarter startThread = StartWaitableThread);
+
+// RunCpuBenchmarks on the rounds of a given plan.
+int RunCpuRounds(nlohmann::json& result, const CpuRunPlan& plan, bool jsondebug,
+                 std::ostream& out, const std::function<double()>& samplePerformance,
+                 ThreadStarter startThread = StartWaitableThread);

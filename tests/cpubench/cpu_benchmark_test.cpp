@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "cpubench/cpu_worker.h"
@@ -32,6 +33,69 @@ TEST(CpuLabels, SixtyFourWorkersAreKeyedAs32Core) {
   EXPECT_EQ(CpuKeyLabel(8), "8Core");
   EXPECT_EQ(CpuKeyLabel(64), "32Core");
   EXPECT_EQ(CpuConsoleLabel(64), "64Core");
+}
+
+TEST(CpuRunPlan, WorkerCountsAndWindowsOfEachMode) {
+  struct Case {
+    const char* mode;
+    bool fast;
+    std::vector<int> threadCounts;
+    uint32_t warmUpMs;
+    uint32_t windowMs;
+  } const cases[] = {
+      {"normal", false, {1, 2, 4, 8, 64}, 350, 650},
+      {"fast", true, {1, 2}, 100, 100},
+  };
+  for (const Case& c : cases) {
+    const CpuRunPlan plan = ChooseCpuRunPlan(c.fast);
+    EXPECT_EQ(plan.threadCounts, c.threadCounts) << c.mode;
+    EXPECT_EQ(plan.warmUpMs, c.warmUpMs) << c.mode;
+    EXPECT_EQ(plan.windowMs, c.windowMs) << c.mode;
+  }
+}
+
+// The normal mode's rounds as a run shows them, with the windows cut short: the console names
+// each round by its workers, the keys name the last one 32Core.
+TEST(CpuRunPlan, NormalRoundsOnTheConsoleAndInTheKeys) {
+  struct Round {
+    const char* running;  // the round's first line
+    const char* console;  // its label on the score lines
+    const char* key;      // its label in the result keys
+  } const rounds[] = {
+      {"B: INFO: Running 1 core CPU benchmark ...", "1Core", "1Core"},
+      {"B: INFO: Running 2 core CPU benchmark ...", "2Core", "2Core"},
+      {"B: INFO: Running 4 core CPU benchmark ...", "4Core", "4Core"},
+      {"B: INFO: Running 8 core CPU benchmark ...", "8Core", "8Core"},
+      {"B: INFO: Running 64 core CPU benchmark ...", "64Core", "32Core"},
+  };
+  CpuRunPlan plan = ChooseCpuRunPlan(false);
+  plan.warmUpMs = 1;
+  plan.windowMs = 5;
+  nlohmann::json result;
+  std::ostringstream out;
+  ASSERT_EQ(RunCpuRounds(result, plan, false, out, [] { return 0.0; }), 0) << out.str();
+
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::vector<std::string> expected = {"B: INFO: Unable to detect maximum CPU Frequency"};
+  std::vector<std::string> keys;
+  for (const Round& round : rounds) {
+    expected.push_back(round.running);
+    for (const char* mode : {"Int", "Float", "Mixed"}) {
+      expected.push_back(std::string("C: INFO: ") + round.console + " " + mode +
+                         " total throughput: ");
+      keys.push_back(std::string(round.key) + mode + "CPUBench");
+    }
+  }
+  ASSERT_EQ(lines.size(), expected.size()) << out.str();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]) << "line " << i;
+  }
+  ASSERT_EQ(result["benchmarks"].size(), keys.size()) << result.dump();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(result["benchmarks"][i].contains(keys[i])) << result["benchmarks"][i].dump();
+  }
 }
 
 TEST(PerformanceSamples, ZeroSamplesAreLeftOut) {

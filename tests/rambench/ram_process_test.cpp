@@ -1,6 +1,7 @@
 // CVNRAMBench as a process: the frame's lines and exit codes, and a whole fast-mode run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ std::vector<std::string> Keys(const nlohmann::json& entries) {
   std::vector<std::string> keys;
   for (const auto& entry : entries) keys.push_back(entry.begin().key());
   return keys;
+}
+
+// printf's %g: six significant digits, no trailing zeros.
+std::string SixSignificantDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 const std::vector<std::string> kLatencyLabels = {
@@ -157,9 +165,10 @@ TEST(RamBenchProcess, FastRunAnswersInOrder) {
   for (const auto& entry : answer["benchmarks"]) EXPECT_TRUE(entry.begin().value().is_number());
   EXPECT_EQ(Keys(answer["stateData"]), kLatencyLabels);
   for (const auto& entry : answer["stateData"]) EXPECT_TRUE(entry.begin().value().is_string());
-  // The same figure as text and as number (a whole number reads "234" and dumps as 234.0).
-  EXPECT_DOUBLE_EQ(std::stod(answer["stateData"][17]["128MB"].get<std::string>()),
-                   answer["benchmarks"][3]["Latency128MB"].get<double>());
+  // The text is the number written to six significant digits: 21081.34 ns reads "21081.3", a
+  // whole 234 ns reads "234" (and dumps as 234.0).
+  EXPECT_EQ(answer["stateData"][17]["128MB"].get<std::string>(),
+            SixSignificantDigits(answer["benchmarks"][3]["Latency128MB"].get<double>()));
   ASSERT_TRUE(answer.contains("componentInfo"));
   EXPECT_EQ(answer["componentInfo"][0], (nlohmann::json{{"familyGroup", "Memory Kit"}}));
 }

@@ -250,25 +250,57 @@ TEST(RamConfigurationReport, CraftedTables) {
   }
 }
 
-// The memory-type table's ends as a module's type: the first and the last code with a name, and
-// the codes beside them, which show as their code in hexadecimal.
-TEST(RamConfigurationReport, MemoryTypeNamesAtBothEndsOfTheTable) {
+std::map<std::string, std::string> ReportOf(const std::vector<Bytes>& devices) {
+  std::map<std::string, std::string> report;
+  for (const auto& entry : RunReport(Table(2, 8, devices)).entries) report[entry.first] = entry.second;
+  return report;
+}
+
+// Every memory type code with a name, as a module's type, and codes without one, which show as
+// their code in hexadecimal.
+TEST(RamConfigurationReport, MemoryTypeNamesOfEveryCode) {
   struct Case {
-    const char* shows;
     uint8_t code;
     const char* ramTypes;
   } const cases[] = {
-      {"0, before the first name", 0, "0h"},
-      {"the first name", 1, "Other"},
-      {"the last name", 30, "LPDDR4"},
-      {"the first code past the table", 31, "1Fh"},
-      {"DDR5", 0x22, "22h"},
+      {0x00, "0h"},  // before the first name
+      {0x01, "Other"},
+      {0x02, "Unknown"},
+      {0x03, "DRAM"},
+      {0x04, "EDRAM"},
+      {0x05, "VRAM"},
+      {0x06, "SRAM"},
+      {0x07, "RAM"},
+      {0x08, "ROM"},
+      {0x09, "FLASH"},
+      {0x0A, "EEPROM"},
+      {0x0B, "FEPROM"},
+      {0x0C, "EPROM"},
+      {0x0D, "CDRAM"},
+      {0x0E, "3DRAM"},
+      {0x0F, "SDRAM"},
+      {0x10, "SGRAM"},
+      {0x11, "RDRAM"},
+      {0x12, "DDR"},
+      {0x13, "DDR2"},
+      {0x14, "DDR2 FB-DIMM"},
+      {0x15, "15h Reserved"},
+      {0x16, "16h Reserved"},
+      {0x17, "17h Reserved"},
+      {0x18, "DDR3"},
+      {0x19, "FBD2"},
+      {0x1A, "DDR4"},
+      {0x1B, "LPDDR"},
+      {0x1C, "LPDDR2"},
+      {0x1D, "LPDDR3"},
+      {0x1E, "LPDDR4"},
+      {0x1F, "1Fh"},  // the first code past the table
+      {0x22, "22h"},  // DDR5, newer than the table
+      {0xFF, "FFh"},
   };
   for (const Case& c : cases) {
-    std::map<std::string, std::string> report;
-    for (const auto& entry : RunReport(Table(2, 8, {MemoryDevice(WithType(kDdr4, c.code))})).entries)
-      report[entry.first] = entry.second;
-    EXPECT_EQ(report["ramTypes"], c.ramTypes) << c.shows;
+    EXPECT_EQ(ReportOf({MemoryDevice(WithType(kDdr4, c.code))})["ramTypes"], c.ramTypes)
+        << "code " << int(c.code);
   }
 }
 
@@ -291,6 +323,40 @@ Module WithMaker(Module m, const std::string& maker) {
 Module WithPart(Module m, const std::string& part) {
   m.part = part;
   return m;
+}
+
+Module WithFormFactor(Module m, uint8_t formFactor) {
+  m.formFactor = formFactor;
+  return m;
+}
+
+Module WithClock(Module m, uint16_t clock) {
+  m.clock = clock;
+  return m;
+}
+
+// Two modules are the same only when they agree in size, form factor, type, speed, model (maker
+// and part number) and configured clock.
+TEST(RamConfigurationReport, SticksAreAllSameOnlyWhenEveryFactAgrees) {
+  struct Case {
+    const char* name;
+    Module second;  // beside kDdr4
+    const char* allSame;
+  } const cases[] = {
+      {"all facts equal", kDdr4, "true"},
+      {"size", WithSize(kDdr4, 4096), "false"},
+      {"form factor: SODIMM", WithFormFactor(kDdr4, 13), "false"},
+      {"type: DDR3", WithType(kDdr4, 24), "false"},
+      {"speed", WithSpeed(kDdr4, 2666), "false"},
+      {"maker", WithMaker(kDdr4, "MakerB"), "false"},
+      {"part number", WithPart(kDdr4, "PN-2"), "false"},
+      {"a part number without the trailing blank is the same model", WithPart(kDdr4, "PN-1"), "true"},
+      {"configured clock", WithClock(kDdr4, 2400), "false"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReportOf({MemoryDevice(kDdr4), MemoryDevice(c.second)})["ramSticksAllSame"], c.allSame)
+        << c.name;
+  }
 }
 
 const Bytes kExtended32Gb = WithExtendedSize(MemoryDevice(WithSize(kDdr4, 0x7FFF)), 32768);

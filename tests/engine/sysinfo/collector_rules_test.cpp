@@ -118,9 +118,28 @@ TEST(ApplyMemoryRows, LogsEachModuleAndAFailedQuery) {
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"ERROR during query Win32_PhysicalMemory"});
 }
 
-TEST(CollectorConversions, DaysAndGigabytesToOneDecimal) {
-  EXPECT_EQ(UpTimeDaysText(36.0 * 60 * 60 * 1000), "1.5");
-  EXPECT_EQ(UpTimeDaysText(0), "0");
+TEST(CollectorConversions, UpTimeInDaysToOneDecimal) {
+  constexpr double kHour = 60.0 * 60 * 1000;
+  struct Case {
+    const char* name;
+    double milliseconds;
+    const char* days;
+  } const cases[] = {
+      {"just booted", 0, "0"},
+      {"one hour rounds down to 0", kHour, "0"},
+      {"two hours round up to 0.1", 2 * kHour, "0.1"},
+      {"six hours: a quarter day, the half rounds up", 6 * kHour, "0.3"},
+      {"one day, without a decimal", 24 * kHour, "1"},
+      {"36 hours", 36 * kHour, "1.5"},
+      {"2 days 3 hours: 2.125", 51 * kHour, "2.1"},
+      {"400 days 2 hours", (400 * 24 + 2) * kHour, "400.1"},
+      {"1000 days 23 hours round to a whole 1001", (1000 * 24 + 23) * kHour, "1001"},
+      {"12345 days 17 hours: six significant digits", (12345 * 24 + 17) * kHour, "12345.7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpTimeDaysText(c.milliseconds), c.days) << c.name;
+}
+
+TEST(CollectorConversions, GigabytesToOneDecimal) {
   EXPECT_EQ(FreeRamText(0), "0");
   EXPECT_EQ(FreeRamText(uint64_t{3} << 29), "1.5");
   EXPECT_EQ(FreeRamText(uint64_t{5} << 40), "5120");  // above 4 GiB the count stays exact

@@ -64,7 +64,11 @@ TEST_F(CollectedOnce, ValuesAreThePlatformsOwn) {
       << s.at("userRunTime");
   EXPECT_GT(std::stod(s.at("totalRamGB")), 0.0);
   EXPECT_GT(std::stod(s.at("freeRamGB")), 0.0);
-  EXPECT_GE(std::stod(s.at("sysUpTimeDays")), 0.0);
+  // The system's own count since its start, in days; the two clocks may part by what one of them
+  // leaves out (a sleep), not by a factor such as 1000 or 60.
+  const double tickDays = static_cast<double>(GetTickCount64()) / 86400000.0;
+  EXPECT_NEAR(std::stod(s.at("sysUpTimeDays")), tickDays, 0.05 + tickDays / 2)
+      << s.at("sysUpTimeDays");
   EXPECT_TRUE(std::regex_match(s.at("smbiosVersion"), std::regex("[0-9]*\\.[0-9]*")))
       << s.at("smbiosVersion");
   // The platform's WMI has no LoadPercentage, which reads as 0, and no memory Speed.
@@ -91,6 +95,14 @@ std::string NativeBitness() {
 TEST(GetBitness, NamesTheBitnessOfWindowsInEitherFlavor) {
   EXPECT_EQ(GetBitness(), NativeBitness()) << "program pointer size " << sizeof(void*);
   EXPECT_EQ(NativeBitness(), "64Bit");  // the prefix is 64-bit Windows
+}
+
+// The performance counter and the tick count both count from the system's start; a slip of units
+// (seconds or microseconds for milliseconds) is a factor of 1000.
+TEST(GetMillisecondsSinceBoot, CountsMillisecondsSinceTheSystemStarted) {
+  const double tickMs = static_cast<double>(GetTickCount64());
+  const double milliseconds = GetMillisecondsSinceBoot();
+  EXPECT_NEAR(milliseconds, tickMs, tickMs / 2) << "tick count " << tickMs;
 }
 
 TEST_F(CollectedOnce, ProcessorFactsAreComplete) {
