@@ -17,6 +17,18 @@ const std::string launchFailed =
     "{\"BENCHRUNNER_ERROR\":\"Failed to launch child process correctly\"}";
 const std::string unknown = "ERROR UNKNOWN CLIENT MESSAGE TYPE: ";
 
+// The bound of a child that is to be ended at it once it has answered: it is there to outlast
+// what the child does before it hangs, its start and its helper's among them, which on a busy host
+// can take seconds. A shorter bound ends a child that has not yet answered.
+constexpr DWORD kHangBoundMs = 20000;
+const std::string kHangBoundText = "20 s";
+
+// What the child wrote and the runner said, for a failure message: its message lines and those it
+// did not know (the fake child's own error lines among them), then the console.
+std::string Shown(const OutputWatch& capture) {
+  return "\nrun log:\n" + capture.LogText() + "console:\n" + capture.Console();
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> script;
@@ -104,12 +116,13 @@ TEST(RunChild, EndsAChildStillRunningAtItsBound) {
   OutputWatch capture(OutputWatch::kConsoleCaptured);
   const std::string command = FakeChildCommand();
   EXPECT_EQ(RunChild(command, ScriptRequest({"line:S: started", "sleep:60000", "line:R: {\"late\":1}"}),
-                     2000),
+                     kHangBoundMs),
             noResults);
-  const std::string ended = "ERROR: " + command + " did not end within 2 s and was ended";
+  const std::string ended =
+      "ERROR: " + command + " did not end within " + kHangBoundText + " and was ended";
   EXPECT_EQ(capture.Count(ended), 1) << capture.Console();
   EXPECT_NE(capture.Console().find(ended + "\n"), std::string::npos);
-  EXPECT_EQ(capture.Count("started"), 1);
+  EXPECT_EQ(capture.Count("started"), 1) << Shown(capture);
   EXPECT_EQ(capture.Count("ERROR: " + command + " ended without an answer"), 1);
 }
 
@@ -143,9 +156,11 @@ TEST(RunChild, AnEndlessLineIsDroppedOnceAndItsChildEndedAtTheBound) {
 // (holding its output pipe) or without them (its output closed), and a child that closes its own
 // output first. An exit code is read only from an ended child; the answer sent before is kept.
 TEST(RunChild, LeavesNothingRunningOnceTheChildHasEnded) {
+  // The child goes on once its helper has told its id, so that the helper is known before the
+  // child's end or bound ends it, however slowly it starts.
   const std::string heldPipe = "spawn:own-pid:{helper};sleep:60000";
-  // The helper tells its id before its output closes, so that it is known before it is ended.
   const std::string closedPipe = "spawn:own-pid:{helper};close-output;sleep:60000";
+  const std::string helperKnown = "wait-file:60000:{helper}";
   struct Case {
     const char* name;
     std::vector<std::string> script;  // {helper} stands for the helper's id file
@@ -154,16 +169,20 @@ TEST(RunChild, LeavesNothingRunningOnceTheChildHasEnded) {
     const char* exitCode;  // in the abnormal exit line; nullptr: no such line
     const char* leftEnded; // the end of the line on processes left running; nullptr: no such line
   } const cases[] = {
-      {"the child ends, its helper holds the pipe", {heldPipe, "line:R: {\"a\":1}", "exit:0"},
-       kTestChildBoundMs, true, false, nullptr,
+      {"the child ends, its helper holds the pipe",
+       {heldPipe, helperKnown, "line:R: {\"a\":1}", "exit:0"}, kTestChildBoundMs, true, false,
+       nullptr,
        " has ended, but 1 process it started was still running: it was ended"},
       {"the child ends, its helper has closed its output",
-       {closedPipe, "line:R: {\"a\":1}", "exit:0"}, kTestChildBoundMs, false, false, nullptr,
+       {closedPipe, helperKnown, "line:R: {\"a\":1}", "exit:0"}, kTestChildBoundMs, false, false,
+       nullptr,
        " has ended, but 1 process it started was still running: it was ended"},
       {"the child hangs past its bound with its helper",
-       {heldPipe, "line:R: {\"a\":1}", "sleep:60000"}, 2000, false, true, "(1)", nullptr},
+       {heldPipe, helperKnown, "line:R: {\"a\":1}", "sleep:60000"}, kHangBoundMs, false, true,
+       "(1)", nullptr},
       {"the child closes its output and hangs past its bound",
-       {"line:R: {\"a\":1}", "close-output", "sleep:60000"}, 2000, false, true, "(1)", nullptr},
+       {"line:R: {\"a\":1}", "close-output", "sleep:60000"}, kHangBoundMs, false, true, "(1)",
+       nullptr},
       {"the child closes its output and ends a moment later",
        {"line:R: {\"a\":1}", "close-output", "sleep:500", "exit:3"}, kTestChildBoundMs, false,
        false, "(3)", nullptr},
@@ -184,13 +203,14 @@ TEST(RunChild, LeavesNothingRunningOnceTheChildHasEnded) {
     }
     const unsigned endedBefore = ChildrenEndedAtTheirBound();
 
-    EXPECT_EQ(RunChild(command, ScriptRequest(script), c.boundMs), "{\"a\":1}") << c.name;
+    EXPECT_EQ(RunChild(command, ScriptRequest(script), c.boundMs), "{\"a\":1}")
+        << c.name << Shown(capture);
     SpawnedProcess child(dir.File("child.pid"));
-    ASSERT_TRUE(child.idWritten()) << c.name;
+    ASSERT_TRUE(child.idWritten()) << c.name << Shown(capture);
     EXPECT_FALSE(child.Running()) << c.name;
     if (withHelper) {
       SpawnedProcess helper(dir.File("helper.pid"));
-      ASSERT_TRUE(helper.idWritten()) << c.name;
+      ASSERT_TRUE(helper.idWritten()) << c.name << Shown(capture);
       EXPECT_FALSE(helper.Running()) << c.name;
     }
     EXPECT_EQ(ChildrenEndedAtTheirBound() - endedBefore, c.endedAtBound ? 1u : 0u) << c.name;
@@ -198,9 +218,10 @@ TEST(RunChild, LeavesNothingRunningOnceTheChildHasEnded) {
                                   " has ended, but its output pipe was still open 3 s later (held "
                                   "by a process it started): the pipe was abandoned";
     EXPECT_EQ(capture.Count(abandoned), c.abandoned ? 1 : 0) << c.name << capture.Console();
-    EXPECT_EQ(capture.Count("ERROR: " + command + " did not end within 2 s and was ended"),
+    EXPECT_EQ(capture.Count("ERROR: " + command + " did not end within " + kHangBoundText +
+                            " and was ended"),
               c.endedAtBound ? 1 : 0)
-        << c.name;
+        << c.name << Shown(capture);
     const std::string abnormal = "ERROR: " + command + " Abnormal child exit code: ";
     std::vector<std::string> abnormalLines, leftLines;
     for (const std::string& message : capture.Messages()) {

@@ -3,9 +3,10 @@
 // the fake ones beside a copy of the program.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 
 #include "common/exception_text.h"
 #include "common/text_encoding.h"
-#include "gpustats/monitor_lookup.h"
 #include "tests/support/fake_driver_libraries.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
@@ -33,18 +33,31 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Whether a lookup's lines show a failed query of the display configuration.
+// The lines of the monitor lookup in a run: one that mapped the display, a failed query of the
+// display configuration, and the stage's end without the monitor.
+bool Mapped(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.rfind("S: DEBUG: Mapped: ", 0) == 0) return true;
+  }
+  return false;
+}
 bool DisplayQueryFailed(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (line.rfind("S: ERROR: QueryDisplayConfig code: ", 0) == 0 ||
-        line.rfind("S: ERROR: GetDisplayConfigBufferSizes code: ", 0) == 0)
+        line.rfind("S: ERROR: GetDisplayConfigBufferSizes code: ", 0) == 0 ||
+        line.rfind("S: ERROR: Source DisplayConfigGetDeviceInfo code: ", 0) == 0 ||
+        line.rfind("S: ERROR: Target DisplayConfigGetDeviceInfo code: ", 0) == 0)
       return true;
   }
   return false;
 }
+bool MissedTheMonitor(const std::vector<std::string>& lines) {
+  return std::find(lines.begin(), lines.end(), kIncomplete) != lines.end();
+}
 
-// Runs the program; run again while its display query failed, or it missed the test display it
-// was expected to find.
+// Runs the program; run again only on the evidence of Wine's passing display failure in its lines:
+// a failed query of the display configuration, or a lookup of the test display it was expected to
+// find that found no path to it. A run whose lookup mapped the display counts as it is.
 GpuStatsRun RunOnTheDisplay(bool findsDisplay, const std::function<ProcessResult()>& start) {
   return QueryWinesDisplay(
       "CVNGPUStats.exe's run",
@@ -55,18 +68,10 @@ GpuStatsRun RunOnTheDisplay(bool findsDisplay, const std::function<ProcessResult
       },
       [&](const GpuStatsRun& run) {
         const std::vector<std::string>& lines = run.output.lines;
-        return !DisplayQueryFailed(lines) &&
-               (!findsDisplay || std::find(lines.begin(), lines.end(), kIncomplete) == lines.end());
+        return Mapped(lines) ||
+               (!DisplayQueryFailed(lines) && !(findsDisplay && MissedTheMonitor(lines)));
       },
       [](const GpuStatsRun& run) { return Joined(run.output.lines); });
-}
-
-// Whether lines are those of a lookup that found the test display.
-bool FindsDisplay(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (line.rfind("S: DEBUG: Mapped: ", 0) == 0) return true;
-  }
-  return false;
 }
 
 GpuStatsRun RunGpuStatsProgram(const std::string& args, const std::string& input,
@@ -86,23 +91,96 @@ std::string ErrorText(const std::string& request) {
   return "";
 }
 
-// The monitor lookup of this display, run in the test: its lines and the answer it gives.
+// The monitor at the active path of a display, as the test reads it itself through the display
+// configuration: what the program is expected to report.
+struct DisplayMonitor {
+  std::string failure;  // what the query met instead; empty once the monitor was read
+  std::string name, devicePath;
+  UINT16 manufacturerId = 0, productCodeId = 0;
+};
+
+// The display configuration's UTF-16 texts hold ASCII on Wine; each code unit is cut to a byte.
+template <size_t Capacity>
+std::string Bytes(const WCHAR (&text)[Capacity]) {
+  std::string bytes;
+  for (size_t i = 0; i < Capacity && text[i] != 0; ++i) bytes += static_cast<char>(text[i] & 0xFF);
+  return bytes;
+}
+
+DisplayMonitor ReadDisplayMonitor(const std::string& target) {
+  DisplayMonitor monitor;
+  UINT32 pathCount = 0, modeCount = 0;
+  LONG status = GetDisplayConfigBufferSizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount);
+  if (status != ERROR_SUCCESS) {
+    monitor.failure = "GetDisplayConfigBufferSizes code: " + std::to_string(status);
+    return monitor;
+  }
+  std::vector<DISPLAYCONFIG_PATH_INFO> paths(pathCount);
+  std::vector<DISPLAYCONFIG_MODE_INFO> modes(modeCount);
+  status = QueryDisplayConfig(QDC_ONLY_ACTIVE_PATHS, &pathCount, paths.data(), &modeCount,
+                              modes.data(), nullptr);
+  if (status != ERROR_SUCCESS) {
+    monitor.failure = "QueryDisplayConfig code: " + std::to_string(status);
+    return monitor;
+  }
+  for (UINT32 i = 0; i < pathCount; ++i) {
+    DISPLAYCONFIG_SOURCE_DEVICE_NAME source = {};
+    source.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME;
+    source.header.size = sizeof(source);
+    source.header.adapterId = paths[i].sourceInfo.adapterId;
+    source.header.id = paths[i].sourceInfo.id;
+    status = DisplayConfigGetDeviceInfo(&source.header);
+    if (status != ERROR_SUCCESS) {
+      monitor.failure = "source DisplayConfigGetDeviceInfo code: " + std::to_string(status);
+      return monitor;
+    }
+    if (Bytes(source.viewGdiDeviceName) != target) continue;
+    DISPLAYCONFIG_TARGET_DEVICE_NAME name = {};
+    name.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME;
+    name.header.size = sizeof(name);
+    name.header.adapterId = paths[i].targetInfo.adapterId;
+    name.header.id = paths[i].targetInfo.id;
+    status = DisplayConfigGetDeviceInfo(&name.header);
+    if (status != ERROR_SUCCESS) {
+      monitor.failure = "target DisplayConfigGetDeviceInfo code: " + std::to_string(status);
+      return monitor;
+    }
+    monitor.name = Bytes(name.monitorFriendlyDeviceName);
+    monitor.devicePath = Bytes(name.monitorDevicePath);
+    monitor.manufacturerId = name.edidManufactureId;
+    monitor.productCodeId = name.edidProductCodeId;
+    return monitor;
+  }
+  monitor.failure = "no active path from " + target + " among " + std::to_string(pathCount);
+  return monitor;
+}
+
+// The display's monitor read by the test, read again only when the query failed or found no path
+// to the display: the evidence of Wine's passing display failure.
 struct MonitorFacts {
-  std::vector<std::string> lines;
-  nlohmann::json answer;
+  std::vector<std::string> lines;  // the program's lookup lines for it
+  nlohmann::json answer;           // and the members of its answer
 };
 MonitorFacts LookUpMonitor(const std::string& target) {
-  return QueryWinesDisplay(
-      "The test's own monitor lookup",
-      [&] {
-        MonitorFacts facts;
-        std::ostringstream out;
-        findMonitorInfo(facts.answer, target, out);
-        facts.lines = SplitLines(out.str());
-        return facts;
-      },
-      [](const MonitorFacts& facts) { return facts.answer.contains("monHWName"); },
-      [](const MonitorFacts& facts) { return Joined(facts.lines); });
+  const DisplayMonitor monitor = QueryWinesDisplay(
+      "The test's own query of " + target, [&] { return ReadDisplayMonitor(target); },
+      [](const DisplayMonitor& read) { return read.failure.empty(); },
+      [](const DisplayMonitor& read) { return "  " + read.failure; });
+  EXPECT_EQ(monitor.failure, "");
+  MonitorFacts facts;
+  facts.lines = {"S: DEBUG: Mapped: " + target + " to Monitor(" + monitor.name + ") PATH(" +
+                 monitor.devicePath + ") MFID(" + std::to_string(monitor.manufacturerId) +
+                 ") PCID(" + std::to_string(monitor.productCodeId) + ")"};
+  // The monitor's name, the hardware id at bytes 12 to 18 of a device path \\?\DISPLAY#ABC1234#...,
+  // and the EDID's manufacturer id when there is one.
+  facts.answer["monHWName"] = Latin1AsUtf8(monitor.name);
+  if (monitor.devicePath.size() >= 20) {
+    facts.answer["monHWPathKey"] = Latin1AsUtf8(monitor.devicePath.substr(12, 7));
+  }
+  if (monitor.manufacturerId != 0) {
+    facts.answer["monHWMFID"] = std::to_string(monitor.manufacturerId);
+  }
+  return facts;
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -166,7 +244,7 @@ TEST(GpuStatsProcess, RequestsAndTheirAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
-    const GpuStatsRun run = RunGpuStatsProgram(c.args, c.input, FindsDisplay(c.lines));
+    const GpuStatsRun run = RunGpuStatsProgram(c.args, c.input, Mapped(c.lines));
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output.lines, c.lines);
     EXPECT_TRUE(run.output.crlf);

@@ -217,7 +217,9 @@ TEST(MonitorLookup, FailuresBeforeThePaths) {
   }
 }
 
-// findMonitorInfo on Wine's display configuration, made again while it did not end as expected.
+// findMonitorInfo on Wine's display configuration, made again only on the evidence of Wine's
+// passing display failure: a failed query's line, or no path found to the display Wine has. A
+// lookup that mapped a display counts as it is.
 struct LiveLookup {
   int status = 1;
   nlohmann::json answer;
@@ -235,7 +237,12 @@ LiveLookup LookUpOnWinesDisplay(const std::string& target, int expected) {
       },
       // A target Wine has not is missed without a line; a failed query writes one.
       [&](const LiveLookup& lookup) {
-        return lookup.status == expected && (expected == 0 || lookup.out.empty());
+        const bool queryFailed =
+            lookup.out.find("S: ERROR: GetDisplayConfigBufferSizes code: ") != std::string::npos ||
+            lookup.out.find("S: ERROR: QueryDisplayConfig code: ") != std::string::npos ||
+            lookup.out.find(" DisplayConfigGetDeviceInfo code: ") != std::string::npos;
+        const bool noPathToIt = expected == 0 && lookup.out.empty();
+        return lookup.status == 0 || !(queryFailed || noPathToIt);
       },
       [](const LiveLookup& lookup) { return lookup.out; });
 }

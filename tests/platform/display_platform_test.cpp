@@ -15,16 +15,25 @@
 #include "tests/support/wine_display.h"
 
 namespace {
+// Made again only when Direct3D 9 found no adapter, Wine's passing display failure; an adapter
+// without a monitor counts as it is.
 HMONITOR FirstDirect3D9Monitor() {
+  struct Adapter {
+    bool found = false;
+    HMONITOR monitor = nullptr;
+  };
   return QueryWinesDisplay(
-      "Direct3D 9's first adapter",
-      []() -> HMONITOR {
-        ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
-        if (!d3d) return nullptr;
-        return d3d->GetAdapterCount() > 0 ? d3d->GetAdapterMonitor(0) : nullptr;
-      },
-      [](HMONITOR monitor) { return monitor != nullptr; },
-      [](HMONITOR) { return "  no adapter with a monitor"; });
+             "Direct3D 9's first adapter",
+             [] {
+               Adapter adapter;
+               ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+               adapter.found = d3d && d3d->GetAdapterCount() > 0;
+               if (adapter.found) adapter.monitor = d3d->GetAdapterMonitor(0);
+               return adapter;
+             },
+             [](const Adapter& adapter) { return adapter.found; },
+             [](const Adapter&) { return "  no adapter"; })
+      .monitor;
 }
 
 // The modes of the DXGI output that drives monitor, or none when no output does.
