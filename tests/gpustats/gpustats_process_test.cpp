@@ -107,6 +107,17 @@ std::string Bytes(const WCHAR (&text)[Capacity]) {
   return bytes;
 }
 
+// A request of DisplayConfigGetDeviceInfo for the device adapterId and id, its header filled in.
+template <typename Request>
+Request DeviceInfoRequest(DISPLAYCONFIG_DEVICE_INFO_TYPE type, LUID adapterId, UINT32 id) {
+  Request request = {};
+  request.header.type = type;
+  request.header.size = sizeof(request);
+  request.header.adapterId = adapterId;
+  request.header.id = id;
+  return request;
+}
+
 DisplayMonitor ReadDisplayMonitor(const std::string& target) {
   DisplayMonitor monitor;
   UINT32 pathCount = 0, modeCount = 0;
@@ -124,22 +135,18 @@ DisplayMonitor ReadDisplayMonitor(const std::string& target) {
     return monitor;
   }
   for (UINT32 i = 0; i < pathCount; ++i) {
-    DISPLAYCONFIG_SOURCE_DEVICE_NAME source = {};
-    source.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME;
-    source.header.size = sizeof(source);
-    source.header.adapterId = paths[i].sourceInfo.adapterId;
-    source.header.id = paths[i].sourceInfo.id;
+    auto source = DeviceInfoRequest<DISPLAYCONFIG_SOURCE_DEVICE_NAME>(
+        DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME, paths[i].sourceInfo.adapterId,
+        paths[i].sourceInfo.id);
     status = DisplayConfigGetDeviceInfo(&source.header);
     if (status != ERROR_SUCCESS) {
       monitor.failure = "source DisplayConfigGetDeviceInfo code: " + std::to_string(status);
       return monitor;
     }
     if (Bytes(source.viewGdiDeviceName) != target) continue;
-    DISPLAYCONFIG_TARGET_DEVICE_NAME name = {};
-    name.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME;
-    name.header.size = sizeof(name);
-    name.header.adapterId = paths[i].targetInfo.adapterId;
-    name.header.id = paths[i].targetInfo.id;
+    auto name = DeviceInfoRequest<DISPLAYCONFIG_TARGET_DEVICE_NAME>(
+        DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME, paths[i].targetInfo.adapterId,
+        paths[i].targetInfo.id);
     status = DisplayConfigGetDeviceInfo(&name.header);
     if (status != ERROR_SUCCESS) {
       monitor.failure = "target DisplayConfigGetDeviceInfo code: " + std::to_string(status);
