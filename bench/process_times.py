@@ -378,7 +378,7 @@ def main(argv):
     wall, cpu, stretches = phases.get(PHASES[2], [0.0, 0.0, 0])
     resolution = stretches * STRETCH_RESOLUTION
     print("  while children run, the engine's processor time "
-          + phase_text(wall, cpu, resolution).strip() + ": "
+          + " ".join(phase_text(wall, cpu, resolution).split()) + ": "
           + verdict(cpu, wall, SUPERVISION_LIMIT_PERCENT, resolution))
     print("  the system information phase: not judged: its time is Wine's answer to the system"
           " queries (WMI; behind the video controller's, the start of Wine's Direct3D on the"
