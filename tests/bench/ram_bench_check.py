@@ -44,8 +44,11 @@ def make_root(work, bench, likwid):
         f.write("ensure_display() { :; }\nstop_own_display() { :; }\n")
     answer = {"benchmarks": [{k + "RAMBench": 8.0} for k in KEYS],
               "stateData": [{"1MB": 10.0}, {"128MB": 80.0}]}
+    # It reads its request, as the benchmark does: the writer of the request never meets a pipe
+    # closed early.
     write_script(os.path.join(scripts, "wine-run"),
-                 f"echo 'B: INFO: the RAM benchmark'\necho 'R: {json.dumps(answer)}'\n")
+                 f"cat >/dev/null\necho 'B: INFO: the RAM benchmark'\n"
+                 f"echo 'R: {json.dumps(answer)}'\n")
     native = "\n".join([f"{k} 16.0" for k in KEYS] + [f"{k}Zero 20.0" for k in KEYS]
                        + ["chase128MB 40.0"])
     # gcc -O2 -pthread -o OUTPUT SOURCE: the "native build" prints fixed figures.
