@@ -175,8 +175,8 @@ def phase_text(wall, cpu, resolution):
     if cpu <= wall:
         return f"{cpu:6.2f} s in {wall:7.2f} s"
     if cpu - wall <= resolution:
-        return (f"{wall:6.2f} s in {wall:7.2f} s (measured {cpu:.2f} s: over the wall time by"
-                f" less than the resolution, {resolution * 1000:.0f} ms)")
+        return (f"{wall:6.2f} s in {wall:7.2f} s (measured {cpu:.2f} s: over the wall time by no"
+                f" more than the resolution, {resolution * 1000:.0f} ms)")
     return (f"{cpu:6.2f} s in {wall:7.2f} s (more than the wall time: several of its threads at"
             " once)")
 
@@ -204,12 +204,12 @@ def self_test():
         ("a span below zero", -0.01, 0.015, "too short to time (under 15 ms)"),
         ("an empty span", 0.0, 0.015, "too short to time (under 15 ms)"),
         ("a span under the resolution", 0.01, 0.015, "too short to time (under 15 ms)"),
-        ("a span at the resolution", 0.02, 0.015, "0.02 s"),
+        ("a span over the resolution", 0.02, 0.015, "0.02 s"),
         ("a long span", 2.5, 0.015, "2.50 s"),
         ("a phase under the resolution", (0.004, 0.01), 0.015, "too short to time (under 15 ms)"),
         ("a phase", (10.0, 0.5), 0.015, "  0.50 s in   10.00 s"),
-        ("processor time over the wall time by less than the resolution", (0.02, 0.03), 0.015,
-         "  0.02 s in    0.02 s (measured 0.03 s: over the wall time by less than the"
+        ("processor time over the wall time by no more than the resolution", (0.02, 0.03), 0.015,
+         "  0.02 s in    0.02 s (measured 0.03 s: over the wall time by no more than the"
          " resolution, 15 ms)"),
         ("processor time over the wall time by more", (1.0, 1.5), 0.015,
          "  1.50 s in    1.00 s (more than the wall time: several of its threads at once)"),
