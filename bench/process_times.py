@@ -4,7 +4,8 @@ from /proc, the life of every Windows program of its run whose name is listed, a
 engine's own processor time by phase.
 
 Usage: process_times.py ENGINE.exe CHILD.exe... -- COMMAND...
-       process_times.py --self-test   (the verdict's cases, from measured numbers; no run)
+       process_times.py --self-test   (the verdict, the printed spans and the phase split on given
+                                       numbers; no run)
 Wine runs each Windows program as a Linux process whose command line is the program's path, so a
 child is counted from its start time in /proc/PID/stat (clock ticks since boot) to the first poll
 that finds it gone or a zombie, and the engine, which keeps the command's process id, from the
@@ -38,6 +39,9 @@ SUPERVISION_LIMIT_PERCENT = 2
 SYSINFO_LINE = "INFO: Checking OS support"
 COMPLETED_LINE = "INFO: Completed all benchmarks"
 TICKS = os.sysconf("SC_CLK_TCK")
+# What a stretch's ends and its processor time are known to: a child's start is a clock tick, its
+# end and the processor time are read at a poll, and the processor time counts in clock ticks.
+STRETCH_RESOLUTION = 1 / TICKS + POLL_SECONDS
 
 
 def verdict(own, span, limit_percent, resolution):
@@ -55,28 +59,6 @@ def verdict(own, span, limit_percent, resolution):
     share = round(100 * own / span, 2)
     judged = "within the limit" if share <= limit_percent else "OVER the limit"
     return f"{share:.2f} % of it (limit {limit_percent} %): {judged}"
-
-
-def self_test():
-    # (own s, span s, resolution s, expected start of the verdict)
-    cases = [
-        (0.05, 30.0, 0.04, "0.17 % of it (limit 2 %): within the limit"),
-        (0.60, 30.0, 0.04, "2.00 % of it (limit 2 %): within the limit"),
-        (0.90, 30.0, 0.04, "3.00 % of it (limit 2 %): OVER the limit"),
-        (0.05, -2.5, 0.04, "not judged: the span is negative"),
-        (0.05, 0.0, 0.04, "not judged: the span is empty"),
-        (0.00, 0.0, 0.00, "not judged: the span is empty"),
-        (0.01, 0.2, 0.04, "not judged: the span (0.20 s) is too short"),
-    ]
-    failed = 0
-    for own, span, resolution, expected in cases:
-        got = verdict(own, span, SUPERVISION_LIMIT_PERCENT, resolution)
-        if not got.startswith(expected):
-            failed += 1
-            print(f"FAIL: verdict({own}, {span}, resolution {resolution}): {got!r},"
-                  f" expected {expected!r}...")
-    print(f"{len(cases) - failed} of {len(cases)} verdict cases pass")
-    return 1 if failed else 0
 
 
 def now() -> float:
@@ -119,6 +101,171 @@ def spans_of(lives):
         else:
             merged.append([begin, end])
     return merged
+
+
+PHASES = ["Wine start-up to \"" + SYSINFO_LINE + "\"", "system information, to the first child",
+          "children running (supervision)", "between children",
+          "after the last child, to \"" + COMPLETED_LINE + "\"",
+          "result document and file, to the engine's end"]
+
+
+def line_at(lines, start):
+    """The moment of the first (moment, text) line that starts with start, or None."""
+    return next((at for at, text in lines if text.startswith(start)), None)
+
+
+def split_phases(samples, children, lines):
+    """The engine's time by phase, {phase: [wall s, processor time s, stretches]}, from its samples
+    (moment, processor time so far), its children's lives [name, start, end] and its output lines
+    (moment, text). The run is cut at the engine's first and last samples, the phase lines and the
+    children's starts and ends; each stretch between two cuts goes to one phase, and its processor
+    time is the difference of the samples at or before its two ends. A phase with no stretch is
+    left out."""
+    moments = [moment for moment, _ in samples]
+
+    def cpu_at(moment):
+        return samples[max(0, bisect.bisect_right(moments, moment) - 1)][1]
+
+    engine_start, engine_end = moments[0], moments[-1]
+    running = spans_of(children)
+    sysinfo_at = line_at(lines, SYSINFO_LINE) or engine_start
+    first_child = running[0][0] if running else None
+    completed_at = line_at(lines, COMPLETED_LINE)
+    cuts = sorted({engine_start, engine_end, sysinfo_at, completed_at or engine_end}
+                  | {at for span in running for at in span})
+    phases = {}
+    for begin, end in zip(cuts, cuts[1:]):
+        if end <= engine_start or begin >= engine_end:
+            continue
+        if any(b <= begin and end <= e for b, e in running):
+            phase = PHASES[2]
+        elif begin < sysinfo_at:
+            phase = PHASES[0]
+        elif completed_at is not None and begin >= completed_at:
+            phase = PHASES[5]
+        elif first_child is None or begin < first_child:
+            phase = PHASES[1]
+        elif begin >= running[-1][1]:
+            phase = PHASES[4]
+        else:
+            phase = PHASES[3]
+        entry = phases.setdefault(phase, [0.0, 0.0, 0])
+        entry[0] += end - begin
+        entry[1] += cpu_at(end) - cpu_at(begin)
+        entry[2] += 1
+    return phases
+
+
+def span_text(span, resolution):
+    """A span of wall time as printed: a figure, or, where it is shorter than the resolution of its
+    two ends (negative ones included), "too short to time"."""
+    if span < resolution:
+        return f"too short to time (under {resolution * 1000:.0f} ms)"
+    return f"{span:.2f} s"
+
+
+def phase_text(wall, cpu, resolution):
+    """A phase's processor time in its wall time as printed. Each of its stretches has its ends
+    and its processor time known to within a resolution (one tick of the processor time and one
+    poll): a phase shorter than that is too short to time, and processor time over the wall time
+    by no more than that is measuring error, printed as the wall time with the measured figure
+    beside it. More than that is real: the engine's threads ran at once."""
+    if wall < resolution:
+        return f"too short to time (under {resolution * 1000:.0f} ms)"
+    if cpu <= wall:
+        return f"{cpu:6.2f} s in {wall:7.2f} s"
+    if cpu - wall <= resolution:
+        return (f"{wall:6.2f} s in {wall:7.2f} s (measured {cpu:.2f} s: over the wall time by no"
+                f" more than the resolution, {resolution * 1000:.0f} ms)")
+    return (f"{cpu:6.2f} s in {wall:7.2f} s (more than the wall time: several of its threads at"
+            " once)")
+
+
+def self_test():
+    failed = []
+    # (own s, span s, resolution s, expected start of the verdict)
+    verdicts = [
+        (0.05, 30.0, 0.04, "0.17 % of it (limit 2 %): within the limit"),
+        (0.60, 30.0, 0.04, "2.00 % of it (limit 2 %): within the limit"),
+        (0.90, 30.0, 0.04, "3.00 % of it (limit 2 %): OVER the limit"),
+        (0.05, -2.5, 0.04, "not judged: the span is negative"),
+        (0.05, 0.0, 0.04, "not judged: the span is empty"),
+        (0.00, 0.0, 0.00, "not judged: the span is empty"),
+        (0.01, 0.2, 0.04, "not judged: the span (0.20 s) is too short"),
+    ]
+    for own, span, resolution, expected in verdicts:
+        got = verdict(own, span, SUPERVISION_LIMIT_PERCENT, resolution)
+        if not got.startswith(expected):
+            failed.append(f"verdict({own}, {span}, resolution {resolution}): {got!r},"
+                          f" expected {expected!r}...")
+
+    # (what it shows, span or (wall, processor time), resolution s, expected text)
+    texts = [
+        ("a span below zero", -0.01, 0.015, "too short to time (under 15 ms)"),
+        ("an empty span", 0.0, 0.015, "too short to time (under 15 ms)"),
+        ("a span under the resolution", 0.01, 0.015, "too short to time (under 15 ms)"),
+        ("a span over the resolution", 0.02, 0.015, "0.02 s"),
+        ("a long span", 2.5, 0.015, "2.50 s"),
+        ("a phase under the resolution", (0.004, 0.01), 0.015, "too short to time (under 15 ms)"),
+        ("a phase", (10.0, 0.5), 0.015, "  0.50 s in   10.00 s"),
+        ("processor time over the wall time by no more than the resolution", (0.02, 0.03), 0.015,
+         "  0.02 s in    0.02 s (measured 0.03 s: over the wall time by no more than the"
+         " resolution, 15 ms)"),
+        ("processor time over the wall time by more", (1.0, 1.5), 0.015,
+         "  1.50 s in    1.00 s (more than the wall time: several of its threads at once)"),
+    ]
+    for what, figures, resolution, expected in texts:
+        got = (phase_text(*figures, resolution) if isinstance(figures, tuple)
+               else span_text(figures, resolution))
+        if got != expected:
+            failed.append(f"{what}: {got!r}, expected {expected!r}")
+
+    # The engine's processor time grows at a rate of its own in each stretch, (until s, rate), and
+    # is sampled every half second from 0 to 40 s; the phase lines and the children's lives fall
+    # on samples, so that each phase's figures are exact.
+    rates = [(2, 0.5), (5, 0.8), (15, 0.01), (16, 0.1), (24, 0.01), (26, 0.1), (30, 0.01),
+             (33, 0.2), (40, 0.3)]
+    samples = [(0.0, 0.0)]
+    for t in (i / 2 for i in range(80)):
+        samples.append((t + 0.5, samples[-1][1] + 0.5 * next(r for u, r in rates if t < u)))
+    lines = [(1.0, "B: INFO: Launching"), (2.0, SYSINFO_LINE + " ..."), (33.0, COMPLETED_LINE)]
+    typical = [["CVNCPUBench.exe", 5, 15], ["CVNRAMBench.exe", 16, 24], ["ZORTA.exe", 26, 30]]
+    # (what it shows, children's lives, output lines, {phase index: (wall, processor time,
+    #  stretches)})
+    splits = [
+        ("a typical run", typical, lines,
+         {0: (2, 1.0, 1), 1: (3, 2.4, 1), 2: (22, 0.22, 3), 3: (3, 0.3, 2), 4: (3, 0.6, 1),
+          5: (7, 2.1, 1)}),
+        ("children back to back", [typical[0], ["CVNRAMBench.exe", 15, 24], typical[2]], lines,
+         {0: (2, 1.0, 1), 1: (3, 2.4, 1), 2: (23, 0.32, 2), 3: (2, 0.2, 1), 4: (3, 0.6, 1),
+          5: (7, 2.1, 1)}),
+        ("a negative gap: lives that overlap are one stretch",
+         [["CVNCPUBench.exe", 5, 15.5], ["CVNRAMBench.exe", 15, 24], typical[2]], lines,
+         {0: (2, 1.0, 1), 1: (3, 2.4, 1), 2: (23, 0.32, 2), 3: (2, 0.2, 1), 4: (3, 0.6, 1),
+          5: (7, 2.1, 1)}),
+        ("an empty life: no stretch of its own", [typical[0], typical[1], ["ZORTA.exe", 26, 26]],
+         lines,
+         {0: (2, 1.0, 1), 1: (3, 2.4, 1), 2: (18, 0.18, 2), 3: (3, 0.3, 2), 4: (7, 0.64, 1),
+          5: (7, 2.1, 1)}),
+        ("no child, the system information line at the start, no completion line", [],
+         [(0.0, SYSINFO_LINE)], {1: (40, 6.62, 1)}),
+        ("the completion line after the engine's end", typical,
+         lines[:2] + [(40.5, COMPLETED_LINE)],
+         {0: (2, 1.0, 1), 1: (3, 2.4, 1), 2: (22, 0.22, 3), 3: (3, 0.3, 2), 4: (10, 2.7, 1)}),
+    ]
+    for what, children, output, expected in splits:
+        got = split_phases(samples, children, output)
+        want = {PHASES[i]: figures for i, figures in expected.items()}
+        if (got.keys() != want.keys()
+                or any(abs(got[p][0] - w) > 1e-9 or abs(got[p][1] - c) > 1e-9 or got[p][2] != n
+                       for p, (w, c, n) in want.items())):
+            failed.append(f"phases of {what}: {got}, expected {want}")
+
+    for failure in failed:
+        print(f"FAIL: {failure}")
+    total = len(verdicts) + len(texts) + len(splits)
+    print(f"{total - len(failed)} of {total} verdict, text and phase split cases pass")
+    return 1 if failed else 0
 
 
 def main(argv):
@@ -186,7 +333,8 @@ def main(argv):
     children = sorted(lives.values(), key=lambda life: life[1])
     engine_start, engine_end = samples[0][0], samples[-1][0]
     engine_life = engine_end - engine_start
-    inside = sum(end - begin for _, begin, end in children)
+    # Time with at least one child running: lives that overlap count once.
+    inside = sum(end - begin for begin, end in spans_of(children))
     windows = sum(FIXED_WINDOWS.get(name, 0.0) for name, _, _ in children)
     alone = engine_life - inside
 
@@ -207,65 +355,30 @@ def main(argv):
                                          for m in ((f"{name} starts", begin), (f"{name} ends", end))]
     marks.append(("end", engine_end))
     for (what, at), (next_what, next_at) in zip(marks[0::2], marks[1::2]):
-        print(f"    engine alone from {what} to {next_what}: {next_at - at:6.2f} s")
+        print(f"    engine alone from {what} to {next_what}: "
+              + span_text(next_at - at, STRETCH_RESOLUTION))
     print(f"  the run beyond the children's fixed windows ({windows:.1f} s): "
           f"{engine_life - windows:8.2f} s")
 
-    # The engine's processor time by phase: each stretch between two marks goes to one phase.
-    moments = [moment for moment, _ in samples]
-
-    def cpu_at(moment):
-        return samples[max(0, bisect.bisect_right(moments, moment) - 1)][1]
-
-    def line_at(start):
-        return next((at for at, text in lines if text.startswith(start)), None)
-
-    running = spans_of(children)
-    sysinfo_at = line_at(SYSINFO_LINE) or engine_start
-    first_child = running[0][0] if running else None
-    completed_at = line_at(COMPLETED_LINE)
-    cuts = sorted({engine_start, engine_end, sysinfo_at, completed_at or engine_end}
-                  | {at for span in running for at in span})
-    phases = {}  # name -> [wall, processor time, stretches]
-    order = ["Wine start-up to \"" + SYSINFO_LINE + "\"", "system information, to the first child",
-             "children running (supervision)", "between children", "after the last child, to \""
-             + COMPLETED_LINE + "\"", "result document and file, to the engine's end"]
-    for begin, end in zip(cuts, cuts[1:]):
-        if end <= engine_start or begin >= engine_end:
-            continue
-        if any(b <= begin and end <= e for b, e in running):
-            phase = order[2]
-        elif begin < sysinfo_at:
-            phase = order[0]
-        elif completed_at is not None and begin >= completed_at:
-            phase = order[5]
-        elif first_child is None or begin < first_child:
-            phase = order[1]
-        elif begin >= running[-1][1]:
-            phase = order[4]
-        else:
-            phase = order[3]
-        entry = phases.setdefault(phase, [0.0, 0.0, 0])
-        entry[0] += end - begin
-        entry[1] += cpu_at(end) - cpu_at(begin)
-        entry[2] += 1
+    # The engine's processor time by phase.
+    phases = split_phases(samples, children, lines)
+    completed_at = line_at(lines, COMPLETED_LINE)
     total_cpu = samples[-1][1] - samples[0][1]
     print(f"the engine's processor time (utime + stime of its process): {total_cpu:.2f} s"
           f" in {engine_life:.2f} s; by phase:")
-    for phase in order:
+    for phase in PHASES:
         if phase in phases:
-            wall, cpu, _ = phases[phase]
-            print(f"  {phase:<58} {cpu:6.2f} s in {wall:7.2f} s")
-        elif phase == order[5] and completed_at is not None:
+            wall, cpu, stretches = phases[phase]
+            print(f"  {phase:<58} " + phase_text(wall, cpu, stretches * STRETCH_RESOLUTION))
+        elif phase == PHASES[5] and completed_at is not None:
             # Its line is timed on arrival, a few milliseconds late on a busy host.
             print(f"  {phase:<58} too short to time (its line came after the engine's end)")
         else:
             print(f"  {phase:<58} none seen")
-    wall, cpu, stretches = phases.get(order[2], [0.0, 0.0, 0])
-    # Each stretch's processor time is a difference of two samples, each short of the truth by
-    # up to one clock tick and one poll.
-    resolution = stretches * (1 / TICKS + POLL_SECONDS)
-    print(f"  while children run, the engine's processor time {cpu:.2f} s in {wall:.2f} s: "
+    wall, cpu, stretches = phases.get(PHASES[2], [0.0, 0.0, 0])
+    resolution = stretches * STRETCH_RESOLUTION
+    print("  while children run, the engine's processor time "
+          + " ".join(phase_text(wall, cpu, resolution).split()) + ": "
           + verdict(cpu, wall, SUPERVISION_LIMIT_PERCENT, resolution))
     print("  the system information phase: not judged: its time is Wine's answer to the system"
           " queries (WMI; behind the video controller's, the start of Wine's Direct3D on the"
