@@ -35,7 +35,7 @@ uint64_t AvailablePhysicalMemory() {
 
 std::string GetEngineVersion() { return "2.97"; }
 
-void SystemInfo::GatherCpuAndSystemInfo(const RowQuery& query) {
+void SystemInfo::GatherCpuAndSystemInfo(const RowQuery& query, const MillisecondClock& sinceBoot) {
   systemInfo["cvnVersion"] = GetEngineVersion();
 
   std::vector<WmiRow> rows;
@@ -50,10 +50,10 @@ void SystemInfo::GatherCpuAndSystemInfo(const RowQuery& query) {
   const std::string powerLimit = GetCpuPowerLimit();
   if (!powerLimit.empty()) systemInfo["winCPULimit"] = powerLimit;
 
-  GatherMemoryOsBoardInfo(query);
+  GatherMemoryOsBoardInfo(query, sinceBoot);
 }
 
-void SystemInfo::GatherMemoryOsBoardInfo(const RowQuery& query) {
+void SystemInfo::GatherMemoryOsBoardInfo(const RowQuery& query, const MillisecondClock& sinceBoot) {
   systemInfo["freeRamGB"] = FreeRamText(AvailablePhysicalMemory());
 
   std::vector<WmiRow> rows;
@@ -92,7 +92,7 @@ void SystemInfo::GatherMemoryOsBoardInfo(const RowQuery& query) {
   systemInfo["smbiosFirmware"] = facts["SMBIOSBIOSVersion"];
   systemInfo["smbiosVersion"] = facts["SMBIOSMajorVersion"] + "." + facts["SMBIOSMinorVersion"];
 
-  systemInfo["sysUpTimeDays"] = UpTimeDaysText(GetMillisecondsSinceBoot());
+  systemInfo["sysUpTimeDays"] = UpTimeDaysText(sinceBoot());
   systemInfo["userRunTime"] = UtcTimeString();
   systemInfo["sys32Or64Bit"] = GetBitness();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/sysinfo/disk_bus.h"
+#include "engine/sysinfo/os_facts.h"
 #include "engine/sysinfo/usb_device_speed.h"
 #include "engine/sysinfo/wmi_query.h"
 
@@ -36,6 +37,9 @@ struct DriveRecord {
 // The USB version of the device with the given vvvv_pppp key, or empty when none matched.
 using UsbVersionLookup = std::function<std::string(const std::string& key)>;
 
+// The milliseconds since the system started.
+using MillisecondClock = std::function<double()>;
+
 // The engine version stored under "cvnVersion".
 std::string GetEngineVersion();
 
@@ -46,10 +50,12 @@ class SystemInfo {
   SystemInfo& operator=(const SystemInfo&) = delete;
 
   // Fills systemInfo, componentInfo, systemDrive and diskBusDescriptions; failures leave defaults.
-  // Every WMI query goes through query.
-  void GatherCpuAndSystemInfo(const RowQuery& query = QueryRows);
+  // Every WMI query goes through query; the uptime is read from sinceBoot.
+  void GatherCpuAndSystemInfo(const RowQuery& query = QueryRows,
+                              const MillisecondClock& sinceBoot = GetMillisecondsSinceBoot);
   // The memory, OS, board, video, BIOS, uptime, time and bitness facts and the bus descriptions.
-  void GatherMemoryOsBoardInfo(const RowQuery& query = QueryRows);
+  void GatherMemoryOsBoardInfo(const RowQuery& query = QueryRows,
+                               const MillisecondClock& sinceBoot = GetMillisecondsSinceBoot);
 
   // Appends one record per logical disk reached from Win32_DiskDrive through its partitions, sets
   // systemDiskIndex when one is systemDrive, then sums the free space per disk. Failed queries are

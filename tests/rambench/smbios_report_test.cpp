@@ -335,12 +335,13 @@ Module WithClock(Module m, uint16_t clock) {
   return m;
 }
 
-// Two modules are the same only when they agree in size, form factor, type, speed, model (maker
-// and part number) and configured clock.
+// Modules are the same only when they agree in size, form factor, type, speed, model (maker and
+// part number) and configured clock. Each fact is also told apart in the last of three modules,
+// so that a rule that stops at the first two shows.
 TEST(RamConfigurationReport, SticksAreAllSameOnlyWhenEveryFactAgrees) {
   struct Case {
     const char* name;
-    Module second;  // beside kDdr4
+    Module other;  // after one kDdr4, and after two
     const char* allSame;
   } const cases[] = {
       {"all facts equal", kDdr4, "true"},
@@ -353,9 +354,12 @@ TEST(RamConfigurationReport, SticksAreAllSameOnlyWhenEveryFactAgrees) {
       {"a part number without the trailing blank is the same model", WithPart(kDdr4, "PN-1"), "true"},
       {"configured clock", WithClock(kDdr4, 2400), "false"},
   };
+  const Bytes first = MemoryDevice(kDdr4);
   for (const Case& c : cases) {
-    EXPECT_EQ(ReportOf({MemoryDevice(kDdr4), MemoryDevice(c.second)})["ramSticksAllSame"], c.allSame)
-        << c.name;
+    const Bytes other = MemoryDevice(c.other);
+    EXPECT_EQ(ReportOf({first, other})["ramSticksAllSame"], c.allSame) << c.name;
+    EXPECT_EQ(ReportOf({first, first, other})["ramSticksAllSame"], c.allSame)
+        << c.name << ", third of three";
   }
 }
 

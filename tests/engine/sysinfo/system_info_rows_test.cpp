@@ -1,4 +1,4 @@
-// The collection on crafted WMI rows: which property of which class lands under which key.
+// The collection on crafted WMI rows and a set clock: which fact lands under which key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,7 @@ struct CollectedFromRows : testing::Test {
            {"Version", "Win32_BIOS.Version"}}}},
     };
     testing::internal::CaptureStdout();
-    info.GatherCpuAndSystemInfo(crafted.Query());
+    info.GatherCpuAndSystemInfo(crafted.Query(), [] { return 36 * 3600 * 1000.0; });  // 1.5 days
     testing::internal::GetCapturedStdout();
   }
   FakeRowQuery crafted;
@@ -80,6 +80,7 @@ TEST_F(CollectedFromRows, EachClassPropertyLandsUnderItsKey) {
       {"ambCPULoad", "12"},
       {"totalRamGB", "12"},
       {"ramFrequency", "2.7"},
+      {"sysUpTimeDays", "1.5"},  // from the given clock, whatever this host's uptime
   };
   for (const Case& c : cases) {
     ASSERT_EQ(info.systemInfo.count(c.key), 1u) << c.key;
