@@ -4,9 +4,10 @@ lines are graphics_summary_check.py's); members and values of unexpected shapes,
 "Unexpected shape: " line and named where shown, with phase lines that say what could not be read
 instead of giving a reason the document does not show; the log's error lines of every form the
 engine writes, counted, and lines that are no errors, not counted; files it cannot read (missing,
-cut short, not its encoding, a document nested too deep, one that unpacks to GBs), an error of one
-line in its own words in both modes, under a memory limit far below what an unbounded read takes;
-and a document as the engine writes it, printed byte for byte.
+cut short, not its encoding, a document nested too deep, one that unpacks to GBs, one of millions
+of small values, more than its bound through a pipe), an error of one line in its own words in both
+modes, under a memory limit far below what an unbounded read takes; a run's log at the engine's
+caps, read under that limit; and a document as the engine writes it, printed byte for byte.
 Usage: decode_results_check.py DECODE_RESULTS"""
 import base64
 import gzip
@@ -391,22 +392,22 @@ ERRORS = [
 
 
 def filled(item: bytes) -> bytes:
-    """A result file whose document is an array of item as many times as its bound holds."""
-    count = (DOCUMENT_BOUND - 16) // (len(item) + 1)
+    """A result file whose document is an array of item, 7 MB of it."""
+    count = 7 * MIB // (len(item) + 1)
     return encoded(b'{"logs": [' + (item + b",") * (count - 1) + item + b"]}")
 
 
-# Documents within their bound of the values that take Python's reader the most memory for their
-# bytes: millions of them, which would take GBs to read, each refused before it is read.
+# Documents of the values that take Python's reader the most memory for their bytes: millions of
+# them, which would take GBs to read, each refused before it is read.
 TOO_MANY_VALUES = ("not a result document: it holds more than 400000 values, far more than a run"
                    " writes")
-MANY_KEYS = b",".join(b'"%x":0' % i for i in range(2500000))
-ERRORS += [(f"a document within its bound of {shape}", content, TOO_MANY_VALUES)
+MANY_KEYS = b",".join(b'"%x":0' % i for i in range(1000000))
+ERRORS += [(f"a document of {shape}", content, TOO_MANY_VALUES)
            for shape, content in [("numbers", filled(b"0")), ("empty arrays", filled(b"[]")),
                                   ("empty objects", filled(b"{}")),
                                   ("shallow nested arrays", filled(b"[[[]],[]]")),
                                   ("short texts", filled(b'"ab"')),
-                                  ("2.5 million keys", encoded(b'{"systemInfo": {' + MANY_KEYS
+                                  ("a million keys", encoded(b'{"systemInfo": {' + MANY_KEYS
                                                                + b"}}"))]]
 # Values counted as decode-results counts them, each text and each comma, "[" and "{" outside a
 # text: as many as the bound, read; one more, refused.
