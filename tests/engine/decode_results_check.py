@@ -524,7 +524,7 @@ def at_the_caps() -> bytes:
     """The document, as the engine writes it, of a run of six children that each filled the run log
     to both its caps, 10,000 lines and 4 MB of message lines ("S: " and the message): lines full of
     commas, brackets and escapes, which stand in texts and are no values."""
-    message = ('DEBUG: "C:\\run\\CVNRAMBench.exe" /fast: ' + "size, [1, 2], {a: b}; " * 20)[:416]
+    message = ('DEBUG: "C:\\run\\CVNRAMBench.exe" /fast: ' + '"size", [1, 2], {a: b}; ' * 20)[:416]
     line = ("S 48    12.5 " + message).replace("\\", "\\\\").replace('"', '\\"').replace("/", "\\/")
     lines = ",\n".join([f'        "{line}"'] * 6 * 10000)
     return ('{\n    "systemInfo": {\n        "osName": "Windows 10"\n    },\n'
