@@ -4,9 +4,10 @@ lines are graphics_summary_check.py's); members and values of unexpected shapes,
 "Unexpected shape: " line and named where shown, with phase lines that say what could not be read
 instead of giving a reason the document does not show; the log's error lines of every form the
 engine writes, counted, and lines that are no errors, not counted; files it cannot read (missing,
-cut short, not its encoding, a document nested too deep, one that unpacks to GBs), an error of one
-line in its own words in both modes, under a memory limit far below what an unbounded read takes;
-and a document as the engine writes it, printed byte for byte.
+cut short, not its encoding, a document nested too deep, one that unpacks to GBs, one of millions
+of small values, more than its bound through a pipe), an error of one line in its own words in both
+modes, under a memory limit far below what an unbounded read takes; a run's log at the engine's
+caps, read under that limit; and a document as the engine writes it, printed byte for byte.
 Usage: decode_results_check.py DECODE_RESULTS"""
 import base64
 import gzip
@@ -295,8 +296,10 @@ NESTED_TOO_DEEP = b'{"logs": ' + b"[" * 100000 + b"]" * 100000 + b"}"
 SMALL = b'{"systemInfo": {}, "components": [], "logs": []}'
 MIB = 1 << 20
 # What decode-results reads at most: the document unpacked, the file.
-DOCUMENT_BOUND = 64 * MIB
-FILE_BOUND = 96 * MIB
+DOCUMENT_BOUND = 28 * MIB
+FILE_BOUND = 48 * MIB
+# What a document may hold at most, as decode-results counts its values and keys.
+VALUE_BOUND = 400000
 # Far below what a document of a GB takes to unpack without a bound, far above what the bounded
 # read takes.
 MEMORY_LIMIT = 512 * MIB
@@ -331,6 +334,7 @@ COMPRESSED = zlib.compress(SMALL)
 MISSING, FOLDER = "missing", "folder"
 # A file over FILE_BOUND, its rest left sparse.
 OVER_THE_FILE_BOUND = ("sparse", FILE_BOUND + 1)
+OVER_THE_FILE_BOUND_REASON = NOT_RESULT + "over 48 MB, far more than a run writes"
 # What shows, the file (its bytes, or one of the marks above), the reason after
 # "decode-results: FILE: ".
 ERRORS = [
@@ -361,11 +365,10 @@ ERRORS = [
     ("a checksum that does not hold", packed(COMPRESSED[:-1] + bytes([COMPRESSED[-1] ^ 1])),
      NOT_RESULT + "its compressed document is damaged"),
     ("a document a byte over the bound", encoded(of_size(DOCUMENT_BOUND + 1)),
-     NOT_RESULT + "its document unpacks to more than 64 MB, far more than a run writes"),
+     NOT_RESULT + "its document unpacks to more than 28 MB, far more than a run writes"),
     ("a file of 3 MB whose document unpacks to 2 GB", unpacks_to(2048),
-     NOT_RESULT + "its document unpacks to more than 64 MB, far more than a run writes"),
-    ("a file over its bound", OVER_THE_FILE_BOUND,
-     NOT_RESULT + "over 96 MB, far more than a run writes"),
+     NOT_RESULT + "its document unpacks to more than 28 MB, far more than a run writes"),
+    ("a file over its bound", OVER_THE_FILE_BOUND, OVER_THE_FILE_BOUND_REASON),
     ("a document in UTF-16, not UTF-8", encoded(SMALL.decode().encode("utf-16")),
      NOT_JSON + "Expecting value: line 1 column 1 (char 0)"),
     ("a text that is not JSON", encoded(b"this is not json {"),
@@ -385,6 +388,35 @@ ERRORS = [
     ("a document nested deeper than the reader goes", encoded(NESTED_TOO_DEEP),
      "not a result document: its arrays and objects nest too deep to read"
      " (a run's nest a few levels)"),
+]
+
+
+def filled(item: bytes) -> bytes:
+    """A result file whose document is an array of item, 7 MB of it."""
+    count = 7 * MIB // (len(item) + 1)
+    return encoded(b'{"logs": [' + (item + b",") * (count - 1) + item + b"]}")
+
+
+# Documents of the values that take Python's reader the most memory for their bytes: millions of
+# them, which would take GBs to read, each refused before it is read.
+TOO_MANY_VALUES = ("not a result document: it holds more than 400000 values, far more than a run"
+                   " writes")
+MANY_KEYS = b",".join(b'"%x":0' % i for i in range(1000000))
+ERRORS += [(f"a document of {shape}", content, TOO_MANY_VALUES)
+           for shape, content in [("numbers", filled(b"0")), ("empty arrays", filled(b"[]")),
+                                  ("empty objects", filled(b"{}")),
+                                  ("shallow nested arrays", filled(b"[[[]],[]]")),
+                                  ("short texts", filled(b'"ab"')),
+                                  ("a million keys", encoded(b'{"systemInfo": {' + MANY_KEYS
+                                                               + b"}}"))]]
+# Values counted as decode-results counts them, each text and each comma, "[" and "{" outside a
+# text: as many as the bound, read; one more, refused.
+ERRORS += [
+    ("a document of as many values as its bound",
+     encoded(b"[" + b'"",' * (VALUE_BOUND // 2 - 1) + b'""]'),
+     "not a result document: its top level is an array, not an object"),
+    ("a document of one value more than its bound",
+     encoded(b"[" + b'"",' * (VALUE_BOUND // 2) + b"0]"), TOO_MANY_VALUES),
 ]
 
 # As the engine's writer writes it: indented, "/" escaped, a text in the system's ANSI code page
@@ -488,6 +520,48 @@ def check_document_at_the_bound(decode) -> list:
     return []
 
 
+def at_the_caps() -> bytes:
+    """The document, as the engine writes it, of a run of six children that each filled the run log
+    to both its caps, 10,000 lines and 4 MB of message lines ("S: " and the message): lines full of
+    commas, brackets and escapes, which stand in texts and are no values."""
+    message = ('DEBUG: "C:\\run\\CVNRAMBench.exe" /fast: ' + '"size", [1, 2], {a: b}; ' * 20)[:416]
+    line = ("S 48    12.5 " + message).replace("\\", "\\\\").replace('"', '\\"').replace("/", "\\/")
+    lines = ",\n".join([f'        "{line}"'] * 6 * 10000)
+    return ('{\n    "systemInfo": {\n        "osName": "Windows 10"\n    },\n'
+            f'    "components": "",\n    "logs": [\n{lines}\n    ]\n}}\n').encode()
+
+
+def check_document_at_the_caps(decode) -> list:
+    """The largest log a run writes, read in both modes within the memory limit."""
+    text = at_the_caps()
+    failures = []
+    code, out, err, _ = run(decode, encoded(text), limited=True)
+    if code != 0 or err or out != text:
+        failures.append(f"ended with {code}, printed {len(out)} bytes: {err}")
+    code, out, err, _ = run(decode, encoded(text), "--summary", limited=True)
+    expected = ('Log: 60000 lines, 0 of them errors (scripts/decode-results prints them all under'
+                ' "logs")')
+    if code != 0 or err or expected not in out.decode().splitlines():
+        failures.append(f"summary ended with {code}: {out.decode()}{err}\nexpected {expected!r}")
+    return failures
+
+
+def check_pipe_over_the_bound(decode) -> list:
+    """More than the file bound through a pipe, which has no size to refuse it by: refused as a file
+    of that size is, not read cut at the bound."""
+    failures = []
+    for options in ([], ["--summary"]):
+        done = subprocess.run([decode, "/dev/stdin", *options],
+                              input=b"rawBenchData=" + b"A" * FILE_BOUND, capture_output=True,
+                              preexec_fn=limit_memory)
+        err = done.stderr.decode(errors="replace")
+        expected = f"decode-results: /dev/stdin: {OVER_THE_FILE_BOUND_REASON}\n"
+        if done.returncode != 1 or done.stdout or err != expected:
+            failures.append(f"with {options}: ended with {done.returncode}, printed"
+                            f" {done.stdout!r}, said {err!r},\nexpected {expected!r}")
+    return failures
+
+
 def check_engine_document(decode) -> list:
     failures = []
     code, out, err, _ = run(decode, encoded(ENGINE_DOCUMENT))
@@ -533,6 +607,8 @@ def main():
     for shows, content, reason in ERRORS:
         failed += [f"{shows}: {f}" for f in check_error(decode, content, reason)]
     failed += [f"a document at the bound: {f}" for f in check_document_at_the_bound(decode)]
+    failed += [f"a document at the engine's caps: {f}" for f in check_document_at_the_caps(decode)]
+    failed += [f"a pipe over the bound: {f}" for f in check_pipe_over_the_bound(decode)]
     failed += [f"the engine's document: {f}" for f in check_engine_document(decode)]
     failed += [f"its reader gone: {f}" for f in check_reader_gone(decode)]
     for failure in failed:
