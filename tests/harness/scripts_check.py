@@ -14,7 +14,7 @@ makes a build's files), so that nothing is installed, built or run under Wine:
   distinct, new and empty folder, never the earlier run's folder of that second; made one after
   another, each is the last in `ls -d run/*/` in the C and C.UTF-8 locales.
 Usage: scripts_check.py SCRIPTS_FOLDER"""
-import fcntl
+import hashlib
 import os
 import re
 import selectors
@@ -36,10 +36,10 @@ def write_script(path, text):
     os.chmod(path, 0o755)
 
 
-def make_root(work, scripts, host_flavors):
-    """A root with the real scripts under test and stand-ins for the rest; returns (root, env,
-    calls), calls being the file where the stand-ins record what ran."""
-    root = os.path.join(work, "root")
+def make_root(work, scripts, host_flavors, folder="root"):
+    """A root work/folder with the real scripts under test and stand-ins for the rest; returns
+    (root, env, calls), calls being the file where the stand-ins record what ran."""
+    root = os.path.join(work, folder)
     stand_ins = os.path.join(work, "path")
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(stand_ins)
@@ -75,7 +75,7 @@ done
 
 def read(path):
     try:
-        with open(path) as f:
+        with open(path, errors="surrogateescape") as f:  # paths in it may hold any bytes
             return f.read()
     except FileNotFoundError:
         return ""
@@ -191,13 +191,13 @@ def read_line(stream, limit_s):
             break
         line += byte
     selector.close()
-    return line.decode(errors="replace")
+    return os.fsdecode(line)
 
 
 def wait_for_waiter(lock, process):
-    """Whether a process comes to wait for the lock held on file lock (its waiters are listed in
-    /proc/locks with "->"); False when process ends first, or at the limit."""
-    st = os.fstat(lock.fileno())
+    """Whether a process comes to wait for the lock held on the file lock (its waiters are listed
+    in /proc/locks with "->"); False when process ends first, or at the limit."""
+    st = os.stat(lock)
     key = f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
     deadline = time.monotonic() + LIMIT_S
     while time.monotonic() < deadline and process.poll() is None:
@@ -208,27 +208,62 @@ def wait_for_waiter(lock, process):
     return False
 
 
-def check_build_waits(scripts):
-    """The check holds the lock of win64 in a build root of its own (CORVANA_BUILD), as a build
-    of that flavor in another command would."""
+def build_lock(root, build, flavor):
+    """The lock of flavor's builds in the build root build, which the checkout root keeps."""
+    key = hashlib.sha256(os.fsencode(os.path.realpath(build))).hexdigest()[:16]
+    return os.path.join(root, ".build-locks", f"{flavor}-{key}.lock")
+
+
+def shown(command, size=80):
+    """A command line as the waiting line shows it: its whole letters within size bytes."""
+    kept = ""
+    for letter in command:
+        if len(os.fsencode(kept + letter)) > size:
+            break
+        kept += letter
+    return kept.rstrip(" ")
+
+
+def letter_at(letter, start):
+    """A checkout's folder name that puts letter at byte start of `bash <folder>/hold-lock`."""
+    return "a" * (start - len("bash ")) + letter + "bungen"
+
+
+# Holds a lock as a build does, and writes its process id into it, until its input ends.
+HOLD_LOCK = 'mkdir -p "${1%/*}"; exec 8<>"$1"; flock 8; echo $$ >"$1"; echo held; read -r _ || true\n'
+
+
+def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove=False):
+    """The checkout is work/folder; a command of its own, `bash folder/hold-lock LOCK` started in
+    work, holds the lock of flavor held in the build root (build/, or with own_root one that
+    CORVANA_BUILD names), as a build of that flavor would. With remove, the build root is removed
+    then, as `rm -rf build` during that build does. A build of flavor built then waits, and says
+    so in one line naming the holder, when held is its flavor, and goes on at once otherwise."""
     with tempfile.TemporaryDirectory() as work:
-        root, env, calls = make_root(work, scripts, "win32 win64")
-        build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
-        os.makedirs(build)
+        root, env, calls = make_root(work, scripts, "win32 win64", folder)
+        build = os.path.join(root, "build")
+        if own_root:
+            build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
+        os.makedirs(os.path.join(build, held))  # the holder's build
+        lock = build_lock(root, build, held)
+        write_script(os.path.join(root, "hold-lock"), HOLD_LOCK)
+        holder = subprocess.Popen(["bash", os.path.join(folder, "hold-lock"), lock], cwd=work,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         failures = []
-        with open(os.path.join(build, "win64.lock"), "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            lock.write(f"{os.getpid()}\n")
-            lock.flush()
-            build_run = subprocess.Popen([os.path.join(root, "scripts", "build"), "win64"],
+        build_run = None
+        try:
+            if read_line(holder.stdout, LIMIT_S) != "held\n":
+                return [f"the lock {lock} was not taken within {LIMIT_S} s"]
+            if remove:
+                shutil.rmtree(build)
+            build_run = subprocess.Popen([os.path.join(root, "scripts", "build"), built],
                                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            try:
+            if held == built:
                 said = read_line(build_run.stderr, LIMIT_S)
-                with open("/proc/self/cmdline", "rb") as f:
-                    me = f.read().replace(b"\0", b" ")[:80].decode().rstrip(" ")
-                expected = (f"build: waiting: another command builds win64 in {build}/win64"
-                            f" (pid {os.getpid()}: {me}); this one goes on once that build has"
-                            " ended\n")
+                command = f"bash {folder}/hold-lock {lock}"
+                expected = (f"build: waiting: another command builds {built} in {build}/{built}"
+                            f" (pid {holder.pid}: {shown(command)}); this one goes on once that"
+                            " build has ended\n")
                 if said != expected:
                     failures.append(f"said {said!r} while the lock was held, expected {expected!r}")
                 # Once it waits for the lock (as the kernel lists it), it must not have built; a
@@ -238,20 +273,23 @@ def check_build_waits(scripts):
                                     f" lock within {LIMIT_S} s, while the lock was held")
                 if "cmake" in read(calls):
                     failures.append(f"built while the lock was held: {read(calls)!r}")
-            finally:
-                fcntl.flock(lock, fcntl.LOCK_UN)
-            try:
-                out, err = build_run.communicate(timeout=LIMIT_S)
-            except subprocess.TimeoutExpired:
-                build_run.kill()
-                out, err = build_run.communicate()
-                failures.append(f"did not end within {LIMIT_S} s of the lock's release")
-        err = err.decode(errors="replace")
+            elif wait_for_waiter(lock, build_run):
+                failures.append(f"waited for the lock of {held}")
+        finally:
+            holder.stdin.close()
+            holder.wait()
+        try:
+            out, err = build_run.communicate(timeout=LIMIT_S)
+        except subprocess.TimeoutExpired:
+            build_run.kill()
+            out, err = build_run.communicate()
+            failures.append(f"did not end within {LIMIT_S} s of the lock's release")
+        err = os.fsdecode(err)
         if build_run.returncode != 0 or err:
             failures.append(f"ended with {build_run.returncode} and said {err!r} after the lock"
                             " was free, expected 0 and nothing more")
-        if configured(calls, build) != [("win64", TOOLCHAINS["win64"])]:
-            failures.append(f"configured {configured(calls, build)} once free, expected win64")
+        if configured(calls, build) != [(built, TOOLCHAINS[built])]:
+            failures.append(f"configured {configured(calls, build)}, expected {built}")
         return failures
 
 
@@ -347,9 +385,26 @@ def main():
     cases += [(f"scripts/run on a host that runs {host}",
                lambda h=host, f=flavor: check_run(scripts, h, f))
               for host, flavor in [("win32 win64", "win32"), ("win64", "win64")]]
-    cases += [("a build while another build of its flavor runs",
-               lambda: check_build_waits(scripts)),
-              ("run folders made at once in one second",
+    # The lock another command holds, and the build started meanwhile: the same flavor waits, even
+    # when the build root was removed meanwhile; the other flavor goes on.
+    cases += [(f"a {built} build while the lock of {held} is held"
+               + (", in a root of its own" if own else "") + (", that root removed" if rm else ""),
+               lambda h=held, b=built, o=own, r=rm: check_build_beside_lock(scripts, "root", h, b,
+                                                                            o, r))
+              for held, built, own, rm in [("win64", "win64", False, False),
+                                           ("win64", "win64", False, True),
+                                           ("win32", "win32", True, True),
+                                           ("win64", "win32", False, False),
+                                           ("win32", "win64", True, False)]]
+    # The holder's command line holds the checkout's folder name, a letter of it across the cut
+    # of the waiting line (byte 80), or just within it, or a byte that is no UTF-8.
+    cases += [(f"a build while another one holds the lock, its command line with {letter!r} at"
+               f" byte {start}",
+               lambda f=letter_at(letter, start): check_build_beside_lock(scripts, f, "win64",
+                                                                         "win64"))
+              for letter, start in [("Ü", 78), ("Ü", 79), ("桌", 77), ("桌", 78), ("桌", 79),
+                                    ("𝄞", 76), ("𝄞", 77), ("\udcdc", 70)]]
+    cases += [("run folders made at once in one second",
                lambda: check_folders_at_once(scripts, 6))]
     cases += [(f"run folders made one after another ({locale})",
                lambda loc=locale: check_folders_in_order(scripts, loc))
