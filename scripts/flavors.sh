@@ -40,7 +40,7 @@ build_flavor() {
       # to 80 bytes less a letter (UTF-8) the cut would split; other bytes are shown as they are.
       split='([\xc0-\xf7]|[\xe0-\xf7][\x80-\xbf]|[\xf0-\xf7][\x80-\xbf]{2})$'
       who=
-      [ -z "$holder" ] || who=$( { tr '\0\n' '  ' <"/proc/$holder/cmdline"; } 2>/dev/null |
+      [ -z "$holder" ] || who=$( { tr '\0' ' ' <"/proc/$holder/cmdline"; } 2>/dev/null |
         head -c 80 | LC_ALL=C sed -E -e "s/$split//" -e 's/ +$//' || true)
       [ -z "$who" ] || who=" (pid $holder: $who)"
       echo "build: waiting: another command builds $flavor in $dir$who; this one goes on once" \

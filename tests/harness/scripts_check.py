@@ -14,7 +14,6 @@ makes a build's files), so that nothing is installed, built or run under Wine:
   distinct, new and empty folder, never the earlier run's folder of that second; made one after
   another, each is the last in `ls -d run/*/` in the C and C.UTF-8 locales.
 Usage: scripts_check.py SCRIPTS_FOLDER"""
-import hashlib
 import os
 import re
 import selectors
@@ -56,12 +55,14 @@ def make_root(work, scripts, host_flavors, folder="root"):
     write_script(os.path.join(here, "wine-run"), 'set -- wine-run "$PWD" "$@"\n' + record +
                  'cat CorvanaRunEngine.exe >rawresults.dat\necho " in $PWD" >>rawresults.dat\n')
     write_script(os.path.join(here, "decode-results"), 'echo "summary: $(cat "$1")"\n')
-    # cmake: configuring makes build.ninja, building makes the programs, each holding its flavor.
+    # cmake: configuring makes build.ninja, building makes the programs, each holding its flavor;
+    # with HOLD_BUILD set, building says so and goes on once its standard input has ended.
     write_script(os.path.join(stand_ins, "cmake"), 'set -- cmake "$@"\n' + record + """
 while [ $# -gt 0 ]; do
   case "$1" in
     -B) mkdir -p "$2"; touch "$2/build.ninja" ;;
-    --build) mkdir -p "$2/bin/media"; echo media >"$2/bin/media/scene.txt"
+    --build) [ -z "${HOLD_BUILD:-}" ] || { echo building; read -r _ || true; }
+       mkdir -p "$2/bin/media"; echo media >"$2/bin/media/scene.txt"
        for p in """ + " ".join(PROGRAMS) + """; do basename "$2" >"$2/bin/$p.exe"; done ;;
   esac
   shift
@@ -91,9 +92,10 @@ def run(command, env, cwd=None):
 
 
 def configured(calls, build):
-    """The (flavor folder, toolchain) of each cmake configure call in the record."""
+    """The (flavor folder, toolchain) of each cmake configure call in the record calls (a file,
+    or the text read from one)."""
     found = []
-    for line in read(calls).splitlines():
+    for line in (calls if "\n" in calls else read(calls)).splitlines():
         words = line.split()
         if words[:2] == ["cmake", "-S"] and "-B" in words:
             toolchain = next((w.rsplit("/", 1)[1] for w in words
@@ -194,11 +196,27 @@ def read_line(stream, limit_s):
     return os.fsdecode(line)
 
 
-def wait_for_waiter(lock, process):
-    """Whether a process comes to wait for the lock held on the file lock (its waiters are listed
-    in /proc/locks with "->"); False when process ends first, or at the limit."""
-    st = os.stat(lock)
-    key = f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
+def lock_key(path):
+    """How /proc/locks names the file path."""
+    st = os.stat(path)
+    return f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
+
+
+def held_lock(work):
+    """The file under work that a lock is held on, as /proc/locks lists it; None when none is."""
+    with open("/proc/locks") as f:
+        held = [line for line in f if " -> " not in line]
+    for folder, _, files in os.walk(work):
+        for name in files:
+            path = os.path.join(folder, name)
+            if any(lock_key(path) in line for line in held):
+                return path
+    return None
+
+
+def wait_for_waiter(key, process):
+    """Whether a process comes to wait for the lock held on the file /proc/locks names key (its
+    waiters are listed there with "->"); False when process ends first, or at the limit."""
     deadline = time.monotonic() + LIMIT_S
     while time.monotonic() < deadline and process.poll() is None:
         with open("/proc/locks") as f:
@@ -206,12 +224,6 @@ def wait_for_waiter(lock, process):
                 return True
         time.sleep(0.05)
     return False
-
-
-def build_lock(root, build, flavor):
-    """The lock of flavor's builds in the build root build, which the checkout root keeps."""
-    key = hashlib.sha256(os.fsencode(os.path.realpath(build))).hexdigest()[:16]
-    return os.path.join(root, ".build-locks", f"{flavor}-{key}.lock")
 
 
 def shown(command, size=80):
@@ -225,42 +237,40 @@ def shown(command, size=80):
 
 
 def letter_at(letter, start):
-    """A checkout's folder name that puts letter at byte start of `bash <folder>/hold-lock`."""
+    """A checkout's folder name that puts letter at byte start of `bash <folder>/scripts/...`."""
     return "a" * (start - len("bash ")) + letter + "bungen"
 
 
-# Holds a lock as a build does, and writes its process id into it, until its input ends.
-HOLD_LOCK = 'mkdir -p "${1%/*}"; exec 8<>"$1"; flock 8; echo $$ >"$1"; echo held; read -r _ || true\n'
-
-
 def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove=False):
-    """The checkout is work/folder; a command of its own, `bash folder/hold-lock LOCK` started in
-    work, holds the lock of flavor held in the build root (build/, or with own_root one that
-    CORVANA_BUILD names), as a build of that flavor would. With remove, the build root is removed
-    then, as `rm -rf build` during that build does. A build of flavor built then waits, and says
-    so in one line naming the holder, when held is its flavor, and goes on at once otherwise."""
+    """The checkout is work/folder; a build of flavor held, started in work as `bash
+    folder/scripts/build held`, holds on in its cmake, in the build root (build/, or with own_root
+    one that CORVANA_BUILD names). With remove, the build root is removed then, as `rm -rf build`
+    during that build does. A build of flavor built then waits, and says so in one line naming
+    the holder, when held is its flavor, and goes on at once otherwise."""
     with tempfile.TemporaryDirectory() as work:
         root, env, calls = make_root(work, scripts, "win32 win64", folder)
         build = os.path.join(root, "build")
         if own_root:
             build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
-        os.makedirs(os.path.join(build, held))  # the holder's build
-        lock = build_lock(root, build, held)
-        write_script(os.path.join(root, "hold-lock"), HOLD_LOCK)
-        holder = subprocess.Popen(["bash", os.path.join(folder, "hold-lock"), lock], cwd=work,
+        command = f"bash {folder}/scripts/build {held}"
+        holder = subprocess.Popen(command.split(" "), cwd=work, env=dict(env, HOLD_BUILD="1"),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         failures = []
         build_run = None
         try:
-            if read_line(holder.stdout, LIMIT_S) != "held\n":
-                return [f"the lock {lock} was not taken within {LIMIT_S} s"]
+            if read_line(holder.stdout, LIMIT_S) != "building\n":
+                return [f"the build of {held} did not start building within {LIMIT_S} s"]
+            lock = held_lock(work)
+            if lock is None:
+                return [f"the build of {held} holds no lock on a file in {work}"]
+            key = lock_key(lock)
+            before = read(calls)
             if remove:
                 shutil.rmtree(build)
             build_run = subprocess.Popen([os.path.join(root, "scripts", "build"), built],
                                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             if held == built:
                 said = read_line(build_run.stderr, LIMIT_S)
-                command = f"bash {folder}/hold-lock {lock}"
                 expected = (f"build: waiting: another command builds {built} in {build}/{built}"
                             f" (pid {holder.pid}: {shown(command)}); this one goes on once that"
                             " build has ended\n")
@@ -268,16 +278,24 @@ def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove
                     failures.append(f"said {said!r} while the lock was held, expected {expected!r}")
                 # Once it waits for the lock (as the kernel lists it), it must not have built; a
                 # build that does not wait ends instead.
-                if not wait_for_waiter(lock, build_run):
+                if not wait_for_waiter(key, build_run):
                     failures.append(f"ended with {build_run.returncode}, or did not wait for the"
                                     f" lock within {LIMIT_S} s, while the lock was held")
-                if "cmake" in read(calls):
+                if "cmake" in read(calls)[len(before):]:
                     failures.append(f"built while the lock was held: {read(calls)!r}")
-            elif wait_for_waiter(lock, build_run):
+            elif wait_for_waiter(key, build_run):
                 failures.append(f"waited for the lock of {held}")
         finally:
             holder.stdin.close()
-            holder.wait()
+            holder.stdin = None  # communicate() then only reads
+            try:
+                holder_out, _ = holder.communicate(timeout=LIMIT_S)
+            except subprocess.TimeoutExpired:
+                holder.kill()
+                holder_out, _ = holder.communicate()
+        if holder.returncode != 0:
+            failures.append(f"the build of {held} that held the lock ended with"
+                            f" {holder.returncode}: {os.fsdecode(holder_out)!r}")
         try:
             out, err = build_run.communicate(timeout=LIMIT_S)
         except subprocess.TimeoutExpired:
@@ -288,8 +306,13 @@ def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove
         if build_run.returncode != 0 or err:
             failures.append(f"ended with {build_run.returncode} and said {err!r} after the lock"
                             " was free, expected 0 and nothing more")
-        if configured(calls, build) != [(built, TOOLCHAINS[built])]:
-            failures.append(f"configured {configured(calls, build)}, expected {built}")
+        # It configures its folder unless the holder's build has done so and it is still there.
+        configure = [(built, TOOLCHAINS[built])] if held != built or remove else []
+        ran = read(calls)[len(before):]
+        if (configured(ran, build) != configure
+                or f"cmake --build {build}/{built}\n" not in ran):
+            failures.append(f"ran {ran!r} once free, expected to configure {configure} and build"
+                            f" {built}")
         return failures
 
 
