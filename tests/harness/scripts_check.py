@@ -17,6 +17,7 @@ Usage: scripts_check.py SCRIPTS_FOLDER"""
 import os
 import re
 import selectors
+import shlex
 import shutil
 import subprocess
 import sys
@@ -30,7 +31,7 @@ STAMP = "20240101-120000"  # the time the stand-in date gives
 
 
 def write_script(path, text):
-    with open(path, "w") as f:
+    with open(path, "w", errors="surrogateescape") as f:  # paths in it may hold any bytes
         f.write("#!/usr/bin/env bash\n" + text)
     os.chmod(path, 0o755)
 
@@ -45,7 +46,7 @@ def make_root(work, scripts, host_flavors, folder="root"):
     for name in ["build", "run", "flavors.sh", "run-folder.sh"]:
         shutil.copy2(os.path.join(scripts, name), os.path.join(root, "scripts", name))
     calls = os.path.join(work, "calls.log")
-    record = f'echo "$*" >>{calls}\n'
+    record = f'echo "$*" >>{shlex.quote(calls)}\n'
     here = os.path.join(root, "scripts")
     write_script(os.path.join(here, "setup"), "set -- setup\n" + record)
     write_script(os.path.join(here, "host-flavors"), f'echo "{host_flavors}"\n')
@@ -85,17 +86,16 @@ def read(path):
 def run(command, env, cwd=None):
     try:
         done = subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True,
-                              timeout=LIMIT_S)
+                              errors="surrogateescape", timeout=LIMIT_S)
     except subprocess.TimeoutExpired:
         return None, "", f"did not end within {LIMIT_S} s"
     return done.returncode, done.stdout, done.stderr
 
 
-def configured(calls, build):
-    """The (flavor folder, toolchain) of each cmake configure call in the record calls (a file,
-    or the text read from one)."""
+def configured(record, build):
+    """The (flavor folder, toolchain) of each cmake configure call in the text record."""
     found = []
-    for line in (calls if "\n" in calls else read(calls)).splitlines():
+    for line in record.splitlines():
         words = line.split()
         if words[:2] == ["cmake", "-S"] and "-B" in words:
             toolchain = next((w.rsplit("/", 1)[1] for w in words
@@ -130,8 +130,8 @@ def check_build(scripts, host_flavors, args, flavor):
         failures = []
         if code != 0:
             failures.append(f"ended with {code}: {out}{err}")
-        if configured(calls, build) != [(flavor, TOOLCHAINS[flavor])]:
-            failures.append(f"configured {configured(calls, build)}, expected {flavor}")
+        if configured(read(calls), build) != [(flavor, TOOLCHAINS[flavor])]:
+            failures.append(f"configured {configured(read(calls), build)}, expected {flavor}")
         said = f"Built {flavor} in {build}/{flavor} (its programs in {build}/{flavor}/bin)"
         if said not in out:
             failures.append(f"printed {out!r}, without {said!r}")
@@ -163,8 +163,8 @@ def check_run(scripts, host_flavors, flavor):
             if f"summary: {flavor}\n in {folder}\n" not in out:
                 failures.append(f"showed {out!r}, not the result of its own run in {folder}")
         build = os.path.join(root, "build")
-        if {f for f, _ in configured(calls, build)} != {flavor}:
-            failures.append(f"configured {configured(calls, build)}, expected {flavor} only")
+        if {f for f, _ in configured(read(calls), build)} != {flavor}:
+            failures.append(f"configured {configured(read(calls), build)}, expected {flavor} only")
         runs = [line.split()[1] for line in read(calls).splitlines()
                 if line.startswith("wine-run ")]
         if runs != folders:
@@ -252,8 +252,9 @@ def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove
         build = os.path.join(root, "build")
         if own_root:
             build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
-        command = f"bash {folder}/scripts/build {held}"
-        holder = subprocess.Popen(command.split(" "), cwd=work, env=dict(env, HOLD_BUILD="1"),
+        argv = ["bash", f"{folder}/scripts/build", held]
+        command = " ".join(argv)
+        holder = subprocess.Popen(argv, cwd=work, env=dict(env, HOLD_BUILD="1"),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         failures = []
         build_run = None
@@ -317,7 +318,8 @@ def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove
 
 
 def run_folder_command(scripts, parent):
-    return ["bash", "-c", f'. "{scripts}/run-folder.sh" && new_run_folder "$1"', "-", parent]
+    return ["bash", "-c", f'. {shlex.quote(scripts)}/run-folder.sh && new_run_folder "$1"', "-",
+            parent]
 
 
 def check_folders_at_once(scripts, count):
@@ -345,7 +347,7 @@ def check_folders_at_once(scripts, count):
             results = []
             for r in runs:
                 out, err = r.communicate(timeout=LIMIT_S)
-                results.append((r.returncode, out.decode(), err.decode()))
+                results.append((r.returncode, os.fsdecode(out), os.fsdecode(err)))
         finally:
             for r in runs:
                 if r.poll() is None:
