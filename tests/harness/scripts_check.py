@@ -8,8 +8,10 @@ makes a build's files), so that nothing is installed, built or run under Wine:
 - scripts/run builds and runs the release (win32) where the host runs both flavors, and win64
   where the host runs only that; two runs in the same second each get a run folder of their own,
   the second one last in `ls -d run/*/`.
-- A build of a flavor whose lock another command holds waits and says so in one line, and neither
-  configures nor builds until the lock is free; then it builds.
+- A build of a flavor while another build of it holds on waits, and says so in one line that names
+  that build's command (its whole letters within 80 bytes, whatever the checkout's folder name),
+  and neither configures nor builds until the lock is free; then it builds. It waits as well when
+  the build root was removed meanwhile; a build of the other flavor goes on at once.
 - new_run_folder (scripts/run-folder.sh), run several times at once in one second, gives each a
   distinct, new and empty folder, never the earlier run's folder of that second; made one after
   another, each is the last in `ls -d run/*/` in the C and C.UTF-8 locales.
