@@ -23,17 +23,25 @@ build_flavor() {
   local targets=() target
   for target in "$@"; do targets+=(--target "$target"); done
   mkdir -p "${dir%/*}"
-  # The lock lives beside the build folder, so that removing the folder leaves it alone; it holds
-  # the process id of the command that builds, for the message of one that waits.
+  # One lock per flavor and build root, in the checkout (which runs need writable anyway) rather
+  # than under the root, so that removing build/ during a build leaves it alone: named after the
+  # root's real path. It holds the process id of the command that builds, for the message of one
+  # that waits.
+  local locks=$corvana_root/.build-locks key
+  key=$(cd "${dir%/*}" && pwd -P)
+  key=$(printf %s "$key" | sha256sum | cut -c1-16)
+  mkdir -p "$locks"
   (
-    lock=$dir.lock
+    lock=$locks/$flavor-$key.lock
     exec 8<>"$lock"
     if ! flock -n 8; then
       holder=$(head -c 20 "$lock" 2>/dev/null | tr -cd 0-9 || true)
+      # That command may end meanwhile: its command line is then empty, not an error. It is cut
+      # to 80 bytes less a letter (UTF-8) the cut would split; other bytes are shown as they are.
+      split='([\xc0-\xf7]|[\xe0-\xf7][\x80-\xbf]|[\xf0-\xf7][\x80-\xbf]{2})$'
       who=
-      # That command may end meanwhile: its command line is then empty, not an error.
       [ -z "$holder" ] || who=$( { tr '\0' ' ' <"/proc/$holder/cmdline"; } 2>/dev/null |
-        cut -c1-80 | sed 's/ *$//' || true)
+        head -c 80 | LC_ALL=C sed -E -e "s/$split//" -e 's/ +$//' || true)
       [ -z "$who" ] || who=" (pid $holder: $who)"
       echo "build: waiting: another command builds $flavor in $dir$who; this one goes on once" \
         "that build has ended" >&2

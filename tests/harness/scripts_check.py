@@ -8,16 +8,18 @@ makes a build's files), so that nothing is installed, built or run under Wine:
 - scripts/run builds and runs the release (win32) where the host runs both flavors, and win64
   where the host runs only that; two runs in the same second each get a run folder of their own,
   the second one last in `ls -d run/*/`.
-- A build of a flavor whose lock another command holds waits and says so in one line, and neither
-  configures nor builds until the lock is free; then it builds.
+- A build of a flavor while another build of it holds on waits, and says so in one line that names
+  that build's command (its whole letters within 80 bytes, whatever the checkout's folder name),
+  and neither configures nor builds until the lock is free; then it builds. It waits as well when
+  the build root was removed meanwhile; a build of the other flavor goes on at once.
 - new_run_folder (scripts/run-folder.sh), run several times at once in one second, gives each a
   distinct, new and empty folder, never the earlier run's folder of that second; made one after
   another, each is the last in `ls -d run/*/` in the C and C.UTF-8 locales.
 Usage: scripts_check.py SCRIPTS_FOLDER"""
-import fcntl
 import os
 import re
 import selectors
+import shlex
 import shutil
 import subprocess
 import sys
@@ -31,22 +33,22 @@ STAMP = "20240101-120000"  # the time the stand-in date gives
 
 
 def write_script(path, text):
-    with open(path, "w") as f:
+    with open(path, "w", errors="surrogateescape") as f:  # paths in it may hold any bytes
         f.write("#!/usr/bin/env bash\n" + text)
     os.chmod(path, 0o755)
 
 
-def make_root(work, scripts, host_flavors):
-    """A root with the real scripts under test and stand-ins for the rest; returns (root, env,
-    calls), calls being the file where the stand-ins record what ran."""
-    root = os.path.join(work, "root")
+def make_root(work, scripts, host_flavors, folder="root"):
+    """A root work/folder with the real scripts under test and stand-ins for the rest; returns
+    (root, env, calls), calls being the file where the stand-ins record what ran."""
+    root = os.path.join(work, folder)
     stand_ins = os.path.join(work, "path")
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(stand_ins)
     for name in ["build", "run", "flavors.sh", "run-folder.sh"]:
         shutil.copy2(os.path.join(scripts, name), os.path.join(root, "scripts", name))
     calls = os.path.join(work, "calls.log")
-    record = f'echo "$*" >>{calls}\n'
+    record = f'echo "$*" >>{shlex.quote(calls)}\n'
     here = os.path.join(root, "scripts")
     write_script(os.path.join(here, "setup"), "set -- setup\n" + record)
     write_script(os.path.join(here, "host-flavors"), f'echo "{host_flavors}"\n')
@@ -56,12 +58,14 @@ def make_root(work, scripts, host_flavors):
     write_script(os.path.join(here, "wine-run"), 'set -- wine-run "$PWD" "$@"\n' + record +
                  'cat CorvanaRunEngine.exe >rawresults.dat\necho " in $PWD" >>rawresults.dat\n')
     write_script(os.path.join(here, "decode-results"), 'echo "summary: $(cat "$1")"\n')
-    # cmake: configuring makes build.ninja, building makes the programs, each holding its flavor.
+    # cmake: configuring makes build.ninja, building makes the programs, each holding its flavor;
+    # with HOLD_BUILD set, building says so and goes on once its standard input has ended.
     write_script(os.path.join(stand_ins, "cmake"), 'set -- cmake "$@"\n' + record + """
 while [ $# -gt 0 ]; do
   case "$1" in
     -B) mkdir -p "$2"; touch "$2/build.ninja" ;;
-    --build) mkdir -p "$2/bin/media"; echo media >"$2/bin/media/scene.txt"
+    --build) [ -z "${HOLD_BUILD:-}" ] || { echo building; read -r _ || true; }
+       mkdir -p "$2/bin/media"; echo media >"$2/bin/media/scene.txt"
        for p in """ + " ".join(PROGRAMS) + """; do basename "$2" >"$2/bin/$p.exe"; done ;;
   esac
   shift
@@ -75,7 +79,7 @@ done
 
 def read(path):
     try:
-        with open(path) as f:
+        with open(path, errors="surrogateescape") as f:  # paths in it may hold any bytes
             return f.read()
     except FileNotFoundError:
         return ""
@@ -84,16 +88,16 @@ def read(path):
 def run(command, env, cwd=None):
     try:
         done = subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True,
-                              timeout=LIMIT_S)
+                              errors="surrogateescape", timeout=LIMIT_S)
     except subprocess.TimeoutExpired:
         return None, "", f"did not end within {LIMIT_S} s"
     return done.returncode, done.stdout, done.stderr
 
 
-def configured(calls, build):
-    """The (flavor folder, toolchain) of each cmake configure call in the record."""
+def configured(record, build):
+    """The (flavor folder, toolchain) of each cmake configure call in the text record."""
     found = []
-    for line in read(calls).splitlines():
+    for line in record.splitlines():
         words = line.split()
         if words[:2] == ["cmake", "-S"] and "-B" in words:
             toolchain = next((w.rsplit("/", 1)[1] for w in words
@@ -128,8 +132,8 @@ def check_build(scripts, host_flavors, args, flavor):
         failures = []
         if code != 0:
             failures.append(f"ended with {code}: {out}{err}")
-        if configured(calls, build) != [(flavor, TOOLCHAINS[flavor])]:
-            failures.append(f"configured {configured(calls, build)}, expected {flavor}")
+        if configured(read(calls), build) != [(flavor, TOOLCHAINS[flavor])]:
+            failures.append(f"configured {configured(read(calls), build)}, expected {flavor}")
         said = f"Built {flavor} in {build}/{flavor} (its programs in {build}/{flavor}/bin)"
         if said not in out:
             failures.append(f"printed {out!r}, without {said!r}")
@@ -161,8 +165,8 @@ def check_run(scripts, host_flavors, flavor):
             if f"summary: {flavor}\n in {folder}\n" not in out:
                 failures.append(f"showed {out!r}, not the result of its own run in {folder}")
         build = os.path.join(root, "build")
-        if {f for f, _ in configured(calls, build)} != {flavor}:
-            failures.append(f"configured {configured(calls, build)}, expected {flavor} only")
+        if {f for f, _ in configured(read(calls), build)} != {flavor}:
+            failures.append(f"configured {configured(read(calls), build)}, expected {flavor} only")
         runs = [line.split()[1] for line in read(calls).splitlines()
                 if line.startswith("wine-run ")]
         if runs != folders:
@@ -191,14 +195,30 @@ def read_line(stream, limit_s):
             break
         line += byte
     selector.close()
-    return line.decode(errors="replace")
+    return os.fsdecode(line)
 
 
-def wait_for_waiter(lock, process):
-    """Whether a process comes to wait for the lock held on file lock (its waiters are listed in
-    /proc/locks with "->"); False when process ends first, or at the limit."""
-    st = os.fstat(lock.fileno())
-    key = f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
+def lock_key(path):
+    """How /proc/locks names the file path."""
+    st = os.stat(path)
+    return f" {os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino} "
+
+
+def held_lock(work):
+    """The file under work that a lock is held on, as /proc/locks lists it; None when none is."""
+    with open("/proc/locks") as f:
+        held = [line for line in f if " -> " not in line]
+    for folder, _, files in os.walk(work):
+        for name in files:
+            path = os.path.join(folder, name)
+            if any(lock_key(path) in line for line in held):
+                return path
+    return None
+
+
+def wait_for_waiter(key, process):
+    """Whether a process comes to wait for the lock held on the file /proc/locks names key (its
+    waiters are listed there with "->"); False when process ends first, or at the limit."""
     deadline = time.monotonic() + LIMIT_S
     while time.monotonic() < deadline and process.poll() is None:
         with open("/proc/locks") as f:
@@ -208,55 +228,100 @@ def wait_for_waiter(lock, process):
     return False
 
 
-def check_build_waits(scripts):
-    """The check holds the lock of win64 in a build root of its own (CORVANA_BUILD), as a build
-    of that flavor in another command would."""
+def shown(command, size=80):
+    """A command line as the waiting line shows it: its whole letters within size bytes."""
+    kept = ""
+    for letter in command:
+        if len(os.fsencode(kept + letter)) > size:
+            break
+        kept += letter
+    return kept.rstrip(" ")
+
+
+def letter_at(letter, start):
+    """A checkout's folder name that puts letter at byte start of `bash <folder>/scripts/...`."""
+    return "a" * (start - len("bash ")) + letter + "bungen"
+
+
+def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove=False):
+    """The checkout is work/folder; a build of flavor held, started in work as `bash
+    folder/scripts/build held`, holds on in its cmake, in the build root (build/, or with own_root
+    one that CORVANA_BUILD names). With remove, the build root is removed then, as `rm -rf build`
+    during that build does. A build of flavor built then waits, and says so in one line naming
+    the holder, when held is its flavor, and goes on at once otherwise."""
     with tempfile.TemporaryDirectory() as work:
-        root, env, calls = make_root(work, scripts, "win32 win64")
-        build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
-        os.makedirs(build)
+        root, env, calls = make_root(work, scripts, "win32 win64", folder)
+        build = os.path.join(root, "build")
+        if own_root:
+            build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
+        argv = ["bash", f"{folder}/scripts/build", held]
+        command = " ".join(argv)
+        holder = subprocess.Popen(argv, cwd=work, env=dict(env, HOLD_BUILD="1"),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         failures = []
-        with open(os.path.join(build, "win64.lock"), "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            lock.write(f"{os.getpid()}\n")
-            lock.flush()
-            build_run = subprocess.Popen([os.path.join(root, "scripts", "build"), "win64"],
+        build_run = None
+        try:
+            if read_line(holder.stdout, LIMIT_S) != "building\n":
+                return [f"the build of {held} did not start building within {LIMIT_S} s"]
+            lock = held_lock(work)
+            if lock is None:
+                return [f"the build of {held} holds no lock on a file in {work}"]
+            key = lock_key(lock)
+            before = read(calls)
+            if remove:
+                shutil.rmtree(build)
+            build_run = subprocess.Popen([os.path.join(root, "scripts", "build"), built],
                                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            try:
+            if held == built:
                 said = read_line(build_run.stderr, LIMIT_S)
-                with open("/proc/self/cmdline", "rb") as f:
-                    me = f.read().replace(b"\0", b" ")[:80].decode().rstrip(" ")
-                expected = (f"build: waiting: another command builds win64 in {build}/win64"
-                            f" (pid {os.getpid()}: {me}); this one goes on once that build has"
-                            " ended\n")
+                expected = (f"build: waiting: another command builds {built} in {build}/{built}"
+                            f" (pid {holder.pid}: {shown(command)}); this one goes on once that"
+                            " build has ended\n")
                 if said != expected:
                     failures.append(f"said {said!r} while the lock was held, expected {expected!r}")
                 # Once it waits for the lock (as the kernel lists it), it must not have built; a
                 # build that does not wait ends instead.
-                if not wait_for_waiter(lock, build_run):
+                if not wait_for_waiter(key, build_run):
                     failures.append(f"ended with {build_run.returncode}, or did not wait for the"
                                     f" lock within {LIMIT_S} s, while the lock was held")
-                if "cmake" in read(calls):
+                if "cmake" in read(calls)[len(before):]:
                     failures.append(f"built while the lock was held: {read(calls)!r}")
-            finally:
-                fcntl.flock(lock, fcntl.LOCK_UN)
+            elif wait_for_waiter(key, build_run):
+                failures.append(f"waited for the lock of {held}")
+        finally:
+            holder.stdin.close()
+            holder.stdin = None  # communicate() then only reads
             try:
-                out, err = build_run.communicate(timeout=LIMIT_S)
+                holder_out, _ = holder.communicate(timeout=LIMIT_S)
             except subprocess.TimeoutExpired:
-                build_run.kill()
-                out, err = build_run.communicate()
-                failures.append(f"did not end within {LIMIT_S} s of the lock's release")
-        err = err.decode(errors="replace")
+                holder.kill()
+                holder_out, _ = holder.communicate()
+        if holder.returncode != 0:
+            failures.append(f"the build of {held} that held the lock ended with"
+                            f" {holder.returncode}: {os.fsdecode(holder_out)!r}")
+        try:
+            out, err = build_run.communicate(timeout=LIMIT_S)
+        except subprocess.TimeoutExpired:
+            build_run.kill()
+            out, err = build_run.communicate()
+            failures.append(f"did not end within {LIMIT_S} s of the lock's release")
+        err = os.fsdecode(err)
         if build_run.returncode != 0 or err:
             failures.append(f"ended with {build_run.returncode} and said {err!r} after the lock"
                             " was free, expected 0 and nothing more")
-        if configured(calls, build) != [("win64", TOOLCHAINS["win64"])]:
-            failures.append(f"configured {configured(calls, build)} once free, expected win64")
+        # It configures its folder unless the holder's build has done so and it is still there.
+        configure = [(built, TOOLCHAINS[built])] if held != built or remove else []
+        ran = read(calls)[len(before):]
+        if (configured(ran, build) != configure
+                or f"cmake --build {build}/{built}\n" not in ran):
+            failures.append(f"ran {ran!r} once free, expected to configure {configure} and build"
+                            f" {built}")
         return failures
 
 
 def run_folder_command(scripts, parent):
-    return ["bash", "-c", f'. "{scripts}/run-folder.sh" && new_run_folder "$1"', "-", parent]
+    return ["bash", "-c", f'. {shlex.quote(scripts)}/run-folder.sh && new_run_folder "$1"', "-",
+            parent]
 
 
 def check_folders_at_once(scripts, count):
@@ -284,7 +349,7 @@ def check_folders_at_once(scripts, count):
             results = []
             for r in runs:
                 out, err = r.communicate(timeout=LIMIT_S)
-                results.append((r.returncode, out.decode(), err.decode()))
+                results.append((r.returncode, os.fsdecode(out), os.fsdecode(err)))
         finally:
             for r in runs:
                 if r.poll() is None:
@@ -347,9 +412,26 @@ def main():
     cases += [(f"scripts/run on a host that runs {host}",
                lambda h=host, f=flavor: check_run(scripts, h, f))
               for host, flavor in [("win32 win64", "win32"), ("win64", "win64")]]
-    cases += [("a build while another build of its flavor runs",
-               lambda: check_build_waits(scripts)),
-              ("run folders made at once in one second",
+    # The lock another command holds, and the build started meanwhile: the same flavor waits, even
+    # when the build root was removed meanwhile; the other flavor goes on.
+    cases += [(f"a {built} build while the lock of {held} is held"
+               + (", in a root of its own" if own else "") + (", that root removed" if rm else ""),
+               lambda h=held, b=built, o=own, r=rm: check_build_beside_lock(scripts, "root", h, b,
+                                                                            o, r))
+              for held, built, own, rm in [("win64", "win64", False, False),
+                                           ("win64", "win64", False, True),
+                                           ("win32", "win32", True, True),
+                                           ("win64", "win32", False, False),
+                                           ("win32", "win64", True, False)]]
+    # The holder's command line holds the checkout's folder name, a letter of it across the cut
+    # of the waiting line (byte 80), or just within it, or a byte that is no UTF-8.
+    cases += [(f"a build while another one holds the lock, its command line with {letter!r} at"
+               f" byte {start}",
+               lambda f=letter_at(letter, start): check_build_beside_lock(scripts, f, "win64",
+                                                                         "win64"))
+              for letter, start in [("Ü", 78), ("Ü", 79), ("桌", 77), ("桌", 78), ("桌", 79),
+                                    ("𝄞", 76), ("𝄞", 77), ("\udcdc", 70)]]
+    cases += [("run folders made at once in one second",
                lambda: check_folders_at_once(scripts, 6))]
     cases += [(f"run folders made one after another ({locale})",
                lambda loc=locale: check_folders_in_order(scripts, loc))
