@@ -3,6 +3,7 @@
 # 64-bit programs, for hosts whose kernel cannot run Wine's 32-bit loader.
 # Each flavor builds in a folder of its own under build/ (CORVANA_BUILD chooses another root).
 corvana_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$corvana_root/scripts/command-line.sh"
 
 # The build folder of flavor $1.
 flavor_dir() { echo "${CORVANA_BUILD:-$corvana_root/build}/$1"; }
@@ -36,12 +37,8 @@ build_flavor() {
     exec 8<>"$lock"
     if ! flock -n 8; then
       holder=$(head -c 20 "$lock" 2>/dev/null | tr -cd 0-9 || true)
-      # That command may end meanwhile: its command line is then empty, not an error. It is cut
-      # to 80 bytes less a letter (UTF-8) the cut would split; other bytes are shown as they are.
-      split='([\xc0-\xf7]|[\xe0-\xf7][\x80-\xbf]|[\xf0-\xf7][\x80-\xbf]{2})$'
       who=
-      [ -z "$holder" ] || who=$( { tr '\0' ' ' <"/proc/$holder/cmdline"; } 2>/dev/null |
-        head -c 80 | LC_ALL=C sed -E -e "s/$split//" -e 's/ +$//' || true)
+      [ -z "$holder" ] || who=$(command_line_of "$holder")
       [ -z "$who" ] || who=" (pid $holder: $who)"
       echo "build: waiting: another command builds $flavor in $dir$who; this one goes on once" \
         "that build has ended" >&2
@@ -53,7 +50,7 @@ build_flavor() {
         -DCMAKE_TOOLCHAIN_FILE="$corvana_root/cmake/$toolchain" >/dev/null || exit
     fi
     cmake --build "$dir" "${targets[@]}" || exit
-    : >"$lock"
+    : >"$lock" 2>/dev/null || true  # .build-locks/ removed meanwhile: the build still stands
   )
 }
 

@@ -7,10 +7,12 @@
 - A caller record counts only while its process runs: with the prefix serving another display,
   --claim-or-fail on the display of the tests succeeds, and forgets the record, where the record's
   process has ended or its process id is now another process's (the start time differs); where the
-  record's process still runs, it fails with its message and the prefix stays as it was.
+  record's process still runs, it fails with its message, which names that process by its command
+  line cut to 80 bytes without the half of a letter the cut splits, and the prefix stays as it was.
 Usage: wine_run_check.py WINE_RUN (on an X display: DISPLAY, or the display fixture's file
 CORVANA_DISPLAY_FILE)"""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -100,6 +102,16 @@ def read(path):
         return None
 
 
+def sleep_across_the_cut(work):
+    """A path of sleep (a link in folder work) whose command line puts a letter of two bytes
+    across byte 80, where wine-run cuts a caller's command line for its message."""
+    name = os.path.join(work, "")
+    name += "s" * max(1, 79 - len(os.fsencode(name)))
+    link = name + "\u00dcbungen-sleep"
+    os.symlink(shutil.which("sleep"), link)
+    return link
+
+
 def check_claim(wine_run, record, counts):
     """record: "ended" (a process that has ended), "reused" (a running process that is not the
     recorded one: its start time differs) or "running" (the recorded process itself)."""
@@ -119,7 +131,7 @@ def check_claim(wine_run, record, counts):
             if record == "ended":
                 pid, start = ended_process()
             else:
-                other = subprocess.Popen(["sleep", "600"])
+                other = subprocess.Popen([sleep_across_the_cut(work), "600"])
                 pid = other.pid
                 start = str(start_time(pid) + (1 if record == "reused" else 0))
             with open(os.path.join(callers, str(pid)), "w") as f:
@@ -136,8 +148,10 @@ def check_claim(wine_run, record, counts):
         record_left = read(os.path.join(callers, str(pid)))
         mine = read(os.path.join(callers, str(me)))
         if counts:
+            # The caller's command line cut at 80 bytes: the letter across the cut is left out.
+            shown = (os.fsencode(other.args[0]) + b" 600")[:80].decode(errors="ignore").rstrip()
             expected = (f"wine-run: the Wine prefix {prefix} serves display :9999 to another"
-                        f" command still running (pid {pid}: sleep 600); run this one once it has"
+                        f" command still running (pid {pid}: {shown}); run this one once it has"
                         " ended, or give it a prefix of its own (CORVANA_WINEPREFIX=DIR)\n")
             if code != 1 or output != expected:
                 failures.append(f"ended with {code} and said {output!r},\n"
