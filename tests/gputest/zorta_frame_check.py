@@ -81,11 +81,11 @@ def judge(pixels):
 
 
 def screen_folder():
-    """The folder of the Xvfb screen file: CORVANA_XVFB_FBDIR, else the one that CTest's display
-    fixture recorded in the file CORVANA_DISPLAY_FILE; None when neither names one."""
-    folder = os.environ.get("CORVANA_XVFB_FBDIR")
-    if folder:
-        return folder
+    """The folder of the screen file of the display ZORTA runs on, as scripts/wine-run picks it:
+    with DISPLAY set, CORVANA_XVFB_FBDIR; without, the one that CTest's display fixture recorded
+    beside the display in the file CORVANA_DISPLAY_FILE. None when none is named."""
+    if os.environ.get("DISPLAY"):
+        return os.environ.get("CORVANA_XVFB_FBDIR") or None
     display_file = os.environ.get("CORVANA_DISPLAY_FILE")
     if display_file and os.path.exists(display_file):
         with open(display_file) as f:
