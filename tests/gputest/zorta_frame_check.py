@@ -81,17 +81,20 @@ def judge(pixels):
 
 
 def screen_folder():
-    """The folder of the screen file of the display ZORTA runs on, as scripts/wine-run picks it:
-    with DISPLAY set, CORVANA_XVFB_FBDIR; without, the one that CTest's display fixture recorded
-    beside the display in the file CORVANA_DISPLAY_FILE. None when none is named."""
-    if os.environ.get("DISPLAY"):
-        return os.environ.get("CORVANA_XVFB_FBDIR") or None
+    """The folder of the screen file of the display ZORTA runs on (DISPLAY, else the one that
+    CTest's display fixture recorded in the file CORVANA_DISPLAY_FILE, as scripts/wine-run picks
+    it): CORVANA_XVFB_FBDIR with DISPLAY set, else the folder the file records with that display.
+    None when none is named."""
+    recorded = {}
     display_file = os.environ.get("CORVANA_DISPLAY_FILE")
     if display_file and os.path.exists(display_file):
         with open(display_file) as f:
-            for line in f:
-                if line.startswith("CORVANA_XVFB_FBDIR="):
-                    return line.rstrip("\n").split("=", 1)[1] or None
+            recorded = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    display = os.environ.get("DISPLAY")
+    if display and os.environ.get("CORVANA_XVFB_FBDIR"):
+        return os.environ["CORVANA_XVFB_FBDIR"]
+    if recorded.get("DISPLAY") == (display or recorded.get("DISPLAY")):
+        return recorded.get("CORVANA_XVFB_FBDIR") or None
     return None
 
 
