@@ -2,6 +2,7 @@
 # message boxes need one. Xvfb with a 1920x1080 screen that it also keeps as an image file.
 corvana_root=${corvana_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 corvana_xvfb_pid=
+corvana_xvfb_fbdir=
 
 # The start time of process $1 (clock ticks since boot); empty once it has ended.
 process_start() {
