@@ -2,22 +2,51 @@
 # message boxes need one. Xvfb with a 1920x1080 screen that it also keeps as an image file.
 corvana_root=${corvana_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 corvana_xvfb_pid=
+corvana_xvfb_fbdir=
 
-# Starts Xvfb on a free display number, keeping its screen as an image file in the folder $1; sets
-# corvana_xvfb_pid and corvana_xvfb_display (e.g. :3).
+# The start time of process $1 (clock ticks since boot); empty once it has ended.
+process_start() {
+  local stat fields
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  read -ra fields <<<"${stat##*) }"  # from the state on, after the program's name
+  [ "${fields[0]}" = Z ] || echo "${fields[19]}"
+}
+
+# Xvfb names its screen file Xvfb_screen0 whatever its display number, and removes it when it
+# ends: each Xvfb gets a folder of its own under $1, named by its process id and start time, so
+# that a later start can tell, and remove, the folder of one that was killed.
+remove_stale_screens() {
+  local folder name
+  for folder in "$1"/[0-9]*.[0-9]*; do
+    [ -d "$folder" ] || continue
+    name=${folder##*/}
+    [ "$(process_start "${name%%.*}")" = "${name#*.}" ] || rm -rf "$folder"
+  done
+}
+
+# Starts Xvfb on a free display number, keeping its screen as an image file in a folder of its own
+# under $1; sets corvana_xvfb_pid, corvana_xvfb_display (e.g. :3) and corvana_xvfb_fbdir.
 start_xvfb() {
-  local fbdir=$1
-  mkdir -p "$fbdir"
+  local base=$1
+  mkdir -p "$base"
+  remove_stale_screens "$base"
   local numberFile
   numberFile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -fbdir "$fbdir" -nolisten tcp \
-    3>"$numberFile" </dev/null >/dev/null 2>&1 &
+  # The process that makes the folder becomes Xvfb: its id and start time name the folder.
+  (
+    me=$BASHPID
+    fbdir=$base/$me.$(process_start "$me")
+    mkdir "$fbdir" || exit 1
+    exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -fbdir "$fbdir" -nolisten tcp
+  ) 3>"$numberFile" </dev/null >/dev/null 2>&1 &
   corvana_xvfb_pid=$!
+  corvana_xvfb_fbdir=
   local tries=0
   while [ ! -s "$numberFile" ]; do
     if ! kill -0 "$corvana_xvfb_pid" 2>/dev/null || [ $((tries += 1)) -gt 100 ]; then
       echo "could not start Xvfb" >&2
       kill "$corvana_xvfb_pid" 2>/dev/null || true
+      rm -rf "$base/$corvana_xvfb_pid".*
       corvana_xvfb_pid=
       rm -f "$numberFile"
       return 1
@@ -25,19 +54,19 @@ start_xvfb() {
     sleep 0.1
   done
   corvana_xvfb_display=":$(tr -d '\n' <"$numberFile")"
+  corvana_xvfb_fbdir=$base/$corvana_xvfb_pid.$(process_start "$corvana_xvfb_pid")
   rm -f "$numberFile"
 }
 
 # Starts an Xvfb of our own on a free display number, exports DISPLAY and CORVANA_XVFB_FBDIR, and
 # stops it, together with the Wine server that used it, when the calling script ends.
 start_own_display() {
-  local fbdir=${CORVANA_BUILD:-$corvana_root/build}/xvfb
   trap stop_own_display EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
-  start_xvfb "$fbdir" || return 1
+  start_xvfb "${CORVANA_BUILD:-$corvana_root/build}/xvfb" || return 1
   export DISPLAY=$corvana_xvfb_display
-  export CORVANA_XVFB_FBDIR=$fbdir
+  export CORVANA_XVFB_FBDIR=$corvana_xvfb_fbdir
   claim_display
 }
 
@@ -55,6 +84,7 @@ stop_own_display() {
   "$corvana_root/scripts/wine-run" --release $$ || true
   kill "$corvana_xvfb_pid" 2>/dev/null || true
   wait "$corvana_xvfb_pid" 2>/dev/null || true
+  rm -rf "$corvana_xvfb_fbdir"
   corvana_xvfb_pid=
 }
 

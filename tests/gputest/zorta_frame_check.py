@@ -81,17 +81,20 @@ def judge(pixels):
 
 
 def screen_folder():
-    """The folder of the Xvfb screen file: CORVANA_XVFB_FBDIR, else the one that CTest's display
-    fixture recorded in the file CORVANA_DISPLAY_FILE; None when neither names one."""
-    folder = os.environ.get("CORVANA_XVFB_FBDIR")
-    if folder:
-        return folder
+    """The folder of the screen file of the display ZORTA runs on (DISPLAY, else the one that
+    CTest's display fixture recorded in the file CORVANA_DISPLAY_FILE, as scripts/wine-run picks
+    it): CORVANA_XVFB_FBDIR with DISPLAY set, else the folder the file records with that display.
+    None when none is named."""
+    recorded = {}
     display_file = os.environ.get("CORVANA_DISPLAY_FILE")
     if display_file and os.path.exists(display_file):
         with open(display_file) as f:
-            for line in f:
-                if line.startswith("CORVANA_XVFB_FBDIR="):
-                    return line.rstrip("\n").split("=", 1)[1] or None
+            recorded = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    display = os.environ.get("DISPLAY")
+    if display and os.environ.get("CORVANA_XVFB_FBDIR"):
+        return os.environ["CORVANA_XVFB_FBDIR"]
+    if recorded.get("DISPLAY") == (display or recorded.get("DISPLAY")):
+        return recorded.get("CORVANA_XVFB_FBDIR") or None
     return None
 
 
