@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The flavor bench/cpu_codecheck, bench/ram_codecheck and bench/fp_codecheck build and read: each
-is copied with scripts/flavors.sh (and the file it sources) into a temporary root, beside stand-ins
-for the host's flavors and, on PATH, cmake (which records its calls and makes a build's files), the two objdumps (which
-record which one ran) and g++, so that nothing is built or disassembled.
+"""The flavor bench/cpu_codecheck, bench/ram_codecheck and bench/fp_codecheck build and read: each is
+copied with scripts/flavors.sh (and the file it sources) into a temporary root, beside stand-ins
+for the host's flavors and, on PATH, cmake (which records its calls and makes a build's files), the
+two objdumps (which record which one ran) and g++, so that nothing is built or disassembled.
 - With no flavor named, each builds and reads only the flavor this host runs: win32 where it runs
   both, win64 where it runs only that (fp_codecheck then reads no win32 program).
 - A flavor named is the one built and read; one it does not know ends with exit status 2 and one
