@@ -4,13 +4,7 @@ corvana_root=${corvana_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 corvana_xvfb_pid=
 corvana_xvfb_fbdir=
 
-# The start time of process $1 (clock ticks since boot); empty once it has ended.
-process_start() {
-  local stat fields
-  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
-  read -ra fields <<<"${stat##*) }"  # from the state on, after the program's name
-  [ "${fields[0]}" = Z ] || echo "${fields[19]}"
-}
+. "$corvana_root/scripts/processes.sh"
 
 # Xvfb names its screen file Xvfb_screen0 whatever its display number, and removes it when it
 # ends: each Xvfb gets a folder of its own under $1, named by its process id and start time, so
@@ -20,7 +14,7 @@ remove_stale_screens() {
   for folder in "$1"/[0-9]*.[0-9]*; do
     [ -d "$folder" ] || continue
     name=${folder##*/}
-    [ "$(process_start "${name%%.*}")" = "${name#*.}" ] || rm -rf "$folder"
+    [ "$(alive_since "${name%%.*}")" = "${name#*.}" ] || rm -rf "$folder"
   done
 }
 
@@ -35,7 +29,7 @@ start_xvfb() {
   # The process that makes the folder becomes Xvfb: its id and start time name the folder.
   (
     me=$BASHPID
-    fbdir=$base/$me.$(process_start "$me")
+    fbdir=$base/$me.$(alive_since "$me")
     mkdir "$fbdir" || exit 1
     exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -fbdir "$fbdir" -nolisten tcp
   ) 3>"$numberFile" </dev/null >/dev/null 2>&1 &
@@ -54,7 +48,7 @@ start_xvfb() {
     sleep 0.1
   done
   corvana_xvfb_display=":$(tr -d '\n' <"$numberFile")"
-  corvana_xvfb_fbdir=$base/$corvana_xvfb_pid.$(process_start "$corvana_xvfb_pid")
+  corvana_xvfb_fbdir=$base/$corvana_xvfb_pid.$(alive_since "$corvana_xvfb_pid")
   rm -f "$numberFile"
 }
 

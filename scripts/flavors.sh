@@ -3,7 +3,7 @@
 # 64-bit programs, for hosts whose kernel cannot run Wine's 32-bit loader.
 # Each flavor builds in a folder of its own under build/ (CORVANA_BUILD chooses another root).
 corvana_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-. "$corvana_root/scripts/command-line.sh"
+. "$corvana_root/scripts/processes.sh"
 
 # The build folder of flavor $1.
 flavor_dir() { echo "${CORVANA_BUILD:-$corvana_root/build}/$1"; }

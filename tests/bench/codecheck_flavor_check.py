@@ -33,7 +33,7 @@ def run(source, work, script, host_flavors, args):
     for folder in (os.path.join(root, "bench"), os.path.join(root, "scripts"), stand_ins):
         os.makedirs(folder)
     shutil.copy2(os.path.join(source, "bench", script), os.path.join(root, "bench", script))
-    for name in ("flavors.sh", "command-line.sh"):
+    for name in ("flavors.sh", "processes.sh"):
         shutil.copy2(os.path.join(source, "scripts", name), os.path.join(root, "scripts", name))
     write_script(os.path.join(root, "scripts", "host-flavors"), f'echo "{host_flavors}"\n')
     calls = os.path.join(work, "calls.log")

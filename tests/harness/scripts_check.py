@@ -45,7 +45,7 @@ def make_root(work, scripts, host_flavors, folder="root"):
     stand_ins = os.path.join(work, "path")
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(stand_ins)
-    for name in ["build", "run", "flavors.sh", "command-line.sh", "run-folder.sh"]:
+    for name in ["build", "run", "flavors.sh", "processes.sh", "run-folder.sh"]:
         shutil.copy2(os.path.join(scripts, name), os.path.join(root, "scripts", name))
     calls = os.path.join(work, "calls.log")
     record = f'echo "$*" >>{shlex.quote(calls)}\n'
