@@ -3,17 +3,23 @@
 lines are graphics_summary_check.py's); members and values of unexpected shapes, each named in an
 "Unexpected shape: " line and named where shown, with phase lines that say what could not be read
 instead of giving a reason the document does not show; the log's error lines of every form the
-engine writes, counted, and lines that are no errors, not counted; files it cannot read (missing,
-cut short, not its encoding, a document nested too deep, one that unpacks to GBs, one of millions
-of small values, more than its bound through a pipe), an error of one line in its own words in both
-modes, under a memory limit far below what an unbounded read takes; a run's log at the engine's
-caps, read under that limit; and a document as the engine writes it, printed byte for byte.
+engine writes, counted, and lines that are no errors, not counted; summaries of the largest shapes
+within its bounds (30,000 adapters and 105,000 log lines, a reason line of a million characters
+that many failures share, a line of a million spaces), each whole within a bound of processor time
+far below what a search of the log per adapter takes; files it cannot read (missing, cut short,
+not its encoding, bytes after the compressed document, a byte-order mark, a document nested too
+deep, one that unpacks to GBs, one of millions of small values, more than its bound through a
+pipe), an error of one line in its own words in both modes, under a memory limit far below what
+an unbounded read takes; an unknown option or a second file name, refused with the usage line; a
+run's log at the engine's caps, read under that limit; and a document as the engine writes it,
+printed byte for byte. The cases run side by side.
 Usage: decode_results_check.py DECODE_RESULTS"""
 import base64
+import concurrent.futures
+import contextlib
 import gzip
 import json
 import os
-import resource
 import struct
 import signal
 import subprocess
@@ -263,6 +269,63 @@ SUMMARIES = [
      ["systemStates is a text, not an array; not read"]),
 ]
 
+
+def gpu_failed(name: str) -> str:
+    return f"ERROR: {name} GPU benchmark failed, aborting further tests on this GPU"
+
+
+# Adapters of the fewest values, each one's line: 6 of the 400,000 a document may hold.
+ADAPTERS = 30000
+BARE_ADAPTER = {"componentInfo": {"familyGroup": "Graphics Card"}}
+BARE_ADAPTER_LINE = "Graphics phase:  on display ? (monitor unknown): 0 of 6 scores"
+FAILED_TARVEL = '    the test "Tarvel" (MELDRA.exe) failed: '
+TARVEL_LATER = (", so the adapter's tests stopped there and TOSK, LUNE, BRISQ, KORAV, ZORTA did not"
+                " run")
+# Another writer's line, which a search back from a failure line goes past.
+JOB_LINE = "B 87    20.5 INFO: CVNDriveBench.exe started"
+CANNOT_START = "ERROR: CreateProcess failed " + "x" * 1000000 + " Access is denied. (5)"
+
+
+def large(logs: list, adapters: int = ADAPTERS) -> bytes:
+    return json.dumps({"systemInfo": {}, "components": [BARE_ADAPTER] * adapters, "logs": logs},
+                      separators=(",", ":")).encode()
+
+
+def log_summary(lines: int, errors: int) -> list:
+    return [f'Log: {lines} lines, {errors} of them errors (scripts/decode-results prints them all'
+            ' under "logs")']
+
+
+# Documents within every bound of decode-results whose summary grows as a product of their parts
+# when it is made the slow way: it must be whole within a few seconds of processor time whatever
+# the host's load (PROCESSOR_LIMIT). In each, the failures of 30,000 adapters, or a line's spaces.
+LARGE_SUMMARIES = [
+    ("30,000 adapters and 105,000 lines: half the failures with no reason between them and the"
+     " log's start, 60,000 lines back, half each after its own exit code, in order",
+     large([JOB_LINE] * 60000 + [gpu_failed("Tarvel")] * (ADAPTERS // 2)
+           + [line for k in range(ADAPTERS // 2)
+              for line in (f"ERROR: Tarvel procretcode: {k + 1}", gpu_failed("Tarvel"))]),
+     {"Graphics phase": [line for k in range(ADAPTERS) for line in (
+         BARE_ADAPTER_LINE,
+         FAILED_TARVEL + ("the log gives no reason" if k < ADAPTERS // 2 else
+                          f"it ended with exit code {k - ADAPTERS // 2 + 1}"
+                          f" (ERROR: Tarvel procretcode: {k - ADAPTERS // 2 + 1})")
+         + TARVEL_LATER)],
+      "Log": log_summary(105000, ADAPTERS * 3 // 2)},
+     []),
+    ("a line of a million characters, the reason of 30,000 adapters' failures: quoted in each"
+     " cut to its first 300 characters",
+     large([CANNOT_START] + [gpu_failed("Tarvel")] * ADAPTERS),
+     {"Graphics phase": [BARE_ADAPTER_LINE, FAILED_TARVEL + "it could not be started ("
+                         + CANNOT_START[:300] + "...)" + TARVEL_LATER] * ADAPTERS,
+      "Log": log_summary(ADAPTERS + 1, ADAPTERS + 1)},
+     []),
+    ("a log line of a million spaces, then a line end within it: read as no log line",
+     large(["S 48    0.5" + " " * 1000000 + "ERROR: x\nS 48    0.5  ERROR: y"], 0),
+     {"Log": log_summary(1, 0)},
+     []),
+]
+
 # The log's lines of each form the engine writes (a category, the source line, the seconds in the
 # stream's default notation, the message), and whether each is an error line.
 LOG_LINES = [
@@ -303,6 +366,10 @@ VALUE_BOUND = 400000
 # Far below what a document of a GB takes to unpack without a bound, far above what the bounded
 # read takes.
 MEMORY_LIMIT = 512 * MIB
+# Processor seconds for any one run: the largest summaries within the bounds take under one (their
+# time grows with the file), the same made by a search of the log per adapter minutes. Processor
+# time, unlike wall time, does not grow with the host's load.
+PROCESSOR_LIMIT = 20
 
 
 def packed(stream: bytes) -> bytes:
@@ -317,11 +384,22 @@ def unpacks_to(mib: int) -> bytes:
     deflater = zlib.compressobj(9)
     first = deflater.compress(mebibyte) + deflater.flush(zlib.Z_FULL_FLUSH)
     each = deflater.compress(mebibyte) + deflater.flush(zlib.Z_FULL_FLUSH)
-    checksum = 1
-    for _ in range(mib):
-        checksum = zlib.adler32(mebibyte, checksum)
+    # The Adler-32 checksum of n bytes of value b, as its sums reckon it, without reading them:
+    # 1 + n b, and the sum of that over the first 1 to n bytes.
+    n, b, modulo = mib * MIB, ord(" "), 65521
+    checksum = (n + b * n * (n + 1) // 2) % modulo << 16 | (1 + n * b) % modulo
     # The last block: empty and final, then the checksum.
     return packed(first + each * (mib - 1) + b"\x03\x00" + struct.pack(">I", checksum))
+
+
+def stored(data: bytes) -> bytes:
+    """data as a zlib stream of stored blocks, 5 bytes more than data for each 65,535 of it and 6
+    for the stream: its length known before it is made."""
+    blocks = [data[i:i + 65535] for i in range(0, len(data), 65535)]
+    return (b"\x78\x01" + b"".join(bytes([i == len(blocks) - 1])
+                                    + struct.pack("<HH", len(block), len(block) ^ 0xffff) + block
+                                    for i, block in enumerate(blocks))
+            + struct.pack(">I", zlib.adler32(data)))
 
 
 def of_size(size: int) -> bytes:
@@ -364,6 +442,17 @@ ERRORS = [
      NOT_RESULT + "its compressed document is damaged"),
     ("a checksum that does not hold", packed(COMPRESSED[:-1] + bytes([COMPRESSED[-1] ^ 1])),
      NOT_RESULT + "its compressed document is damaged"),
+    ("a second zlib stream after the document", packed(COMPRESSED * 2),
+     NOT_RESULT + f"{len(COMPRESSED)} bytes follow its compressed document"),
+    ("a byte after the document", packed(COMPRESSED + b"\xff"),
+     NOT_RESULT + "1 bytes follow its compressed document"),
+    ("36 MB of zeros after the document", packed(COMPRESSED + bytes(36000000)),
+     NOT_RESULT + "36000000 bytes follow its compressed document"),
+    # decode-results unpacks the text 4 MB at a time (3 MB unpacked): nothing is left over from
+    # the piece where the document ends, and what follows stands in the next.
+    ("a group of four after a document that ends where a piece of the text ends",
+     packed(stored(of_size(3 * MIB - 6 - 5 * 48)) + b"\0\0\0"),  # 48 blocks
+     NOT_RESULT + "3 bytes follow its compressed document"),
     ("a document a byte over the bound", encoded(of_size(DOCUMENT_BOUND + 1)),
      NOT_RESULT + "its document unpacks to more than 28 MB, far more than a run writes"),
     ("a file of 3 MB whose document unpacks to 2 GB", unpacks_to(2048),
@@ -371,6 +460,8 @@ ERRORS = [
     ("a file over its bound", OVER_THE_FILE_BOUND, OVER_THE_FILE_BOUND_REASON),
     ("a document in UTF-16, not UTF-8", encoded(SMALL.decode().encode("utf-16")),
      NOT_JSON + "Expecting value: line 1 column 1 (char 0)"),
+    ("a document that starts with a byte-order mark", encoded(b"\xef\xbb\xbf" + SMALL),
+     NOT_JSON + "it starts with a byte-order mark (EF BB BF), which the engine never writes"),
     ("a text that is not JSON", encoded(b"this is not json {"),
      NOT_JSON + "Expecting value: line 1 column 1 (char 0)"),
     ("a document with text after it", encoded(b'{"systemInfo": {}} {'),
@@ -439,13 +530,17 @@ ENGINE_SUMMARY = [
     'Log: 1 lines, 0 of them errors (scripts/decode-results prints them all under "logs")']
 
 
-def limit_memory():
-    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+def bounded(command: list) -> list:
+    """command run within MEMORY_LIMIT and PROCESSOR_LIMIT (SIGXCPU, then SIGKILL 10 s later), by
+    prlimit: the cases run on threads, where a preexec_fn that set them could deadlock."""
+    return ["prlimit", f"--as={MEMORY_LIMIT}", f"--cpu={PROCESSOR_LIMIT}:{PROCESSOR_LIMIT + 10}",
+            "--core=0", "--", *command]
 
 
-def run(decode, content, *options, limited=False):
-    """decode-results on a file of content (bytes or a mark of ERRORS), its address space
-    limited to MEMORY_LIMIT when limited."""
+@contextlib.contextmanager
+def result_file(content):
+    """The path of a "rawresults.dat" of content (bytes or a mark of ERRORS) in a folder of its
+    own, written once for each run on it."""
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "rawresults.dat")
         if content == FOLDER:
@@ -456,9 +551,27 @@ def run(decode, content, *options, limited=False):
         elif content != MISSING:
             with open(path, "wb") as f:
                 f.truncate(content[1])
-        done = subprocess.run([decode, path, *options], capture_output=True,
-                              preexec_fn=limit_memory if limited else None)
-    return done.returncode, done.stdout, done.stderr.decode(errors="replace"), path
+        yield path
+
+
+def decoded(decode, path, *options, limited=False):
+    """decode-results on path, within the bounds when limited."""
+    command = [decode, path, *options]
+    done = subprocess.run(bounded(command) if limited else command, capture_output=True)
+    return done.returncode, done.stdout, done.stderr.decode(errors="replace")
+
+
+def ended(code: int) -> str:
+    if code == -signal.SIGXCPU:
+        return f"ended at its bound of {PROCESSOR_LIMIT} s of processor time"
+    return f"ended with {code}"
+
+
+def run(decode, content, *options, limited=False):
+    """decode-results on a file of content (bytes or a mark of ERRORS), within the bounds when
+    limited."""
+    with result_file(content) as path:
+        return (*decoded(decode, path, *options, limited=limited), path)
 
 
 def blocks(lines: list, key: str) -> list:
@@ -472,13 +585,22 @@ def blocks(lines: list, key: str) -> list:
     return found
 
 
+def compared(got: list, want: list) -> str:
+    """got against the lines wanted: whole when short, else where they first differ."""
+    if len(got) + len(want) <= 100:
+        return f"{got},\nexpected {want}"
+    at = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
+    return (f"{len(got)} lines, {len(want)} expected; line {at + 1}"
+            f" {(got + [None])[at]!r},\nexpected {(want + [None])[at]!r}")
+
+
 def check_summary(decode, doc, expected: dict, notes: list) -> list:
     text = doc if isinstance(doc, bytes) else json.dumps(doc).encode()
-    code, out, err, _ = run(decode, encoded(text), "--summary")
+    code, out, err, _ = run(decode, encoded(text), "--summary", limited=True)
     if code != 0 or err:
-        return [f"ended with {code}: {err}"]
+        return [f"{ended(code)}: {err}"]
     lines = out.decode().splitlines()
-    failures = [f"{key} lines {blocks(lines, key)},\nexpected {want}"
+    failures = [f"{key} lines {compared(blocks(lines, key), want)}"
                 for key, want in expected.items() if blocks(lines, key) != want]
     prefix = "Unexpected shape: "
     named = [line[len(prefix):] for line in lines if line.startswith(prefix)]
@@ -488,17 +610,19 @@ def check_summary(decode, doc, expected: dict, notes: list) -> list:
         allowed = [line for want in expected.values() for line in want]
         failures += [f"gives a reason not expected: {line!r}" for line in lines
                      if any(reason in line for reason in REASONS) and line not in allowed]
-    return [f"{f}\n{out.decode()}" for f in failures]
+    shown = out.decode() if len(lines) <= 100 else f"({len(lines)} lines)"
+    return [f"{f}\n{shown}" for f in failures]
 
 
 def check_error(decode, content, reason: str) -> list:
     failures = []
-    for options in ([], ["--summary"]):
-        code, out, err, path = run(decode, content, *options, limited=True)
-        expected = f"decode-results: {path}: {reason}\n"
-        if code != 1 or out or err != expected:
-            failures.append(f"with {options}: ended with {code}, printed {out!r},"
-                            f" said {err!r},\nexpected {expected!r}")
+    with result_file(content) as path:
+        for options in ([], ["--summary"]):
+            code, out, err = decoded(decode, path, *options, limited=True)
+            expected = f"decode-results: {path}: {reason}\n"
+            if code != 1 or out or err != expected:
+                failures.append(f"with {options}: {ended(code)}, printed {out[:200]!r},"
+                                f" said {err!r},\nexpected {expected!r}")
     return failures
 
 
@@ -531,19 +655,20 @@ def at_the_caps() -> bytes:
             f'    "components": "",\n    "logs": [\n{lines}\n    ]\n}}\n').encode()
 
 
-def check_document_at_the_caps(decode) -> list:
-    """The largest log a run writes, read in both modes within the memory limit."""
-    text = at_the_caps()
-    failures = []
-    code, out, err, _ = run(decode, encoded(text), limited=True)
-    if code != 0 or err or out != text:
-        failures.append(f"ended with {code}, printed {len(out)} bytes: {err}")
-    code, out, err, _ = run(decode, encoded(text), "--summary", limited=True)
-    expected = ('Log: 60000 lines, 0 of them errors (scripts/decode-results prints them all under'
-                ' "logs")')
+AT_THE_CAPS = at_the_caps()
+AT_THE_CAPS_FILE = encoded(AT_THE_CAPS)
+
+
+def check_document_at_the_caps(decode, mode: str) -> list:
+    """The largest log a run writes, read in a mode ("" or "--summary") within the bounds."""
+    code, out, err, _ = run(decode, AT_THE_CAPS_FILE, *[mode] if mode else [], limited=True)
+    if not mode:
+        return [] if code == 0 and not err and out == AT_THE_CAPS else \
+            [f"{ended(code)}, printed {len(out)} bytes: {err}"]
+    expected = log_summary(60000, 0)[0]
     if code != 0 or err or expected not in out.decode().splitlines():
-        failures.append(f"summary ended with {code}: {out.decode()}{err}\nexpected {expected!r}")
-    return failures
+        return [f"summary {ended(code)}: {out.decode()}{err}\nexpected {expected!r}"]
+    return []
 
 
 def check_pipe_over_the_bound(decode) -> list:
@@ -551,9 +676,8 @@ def check_pipe_over_the_bound(decode) -> list:
     of that size is, not read cut at the bound."""
     failures = []
     for options in ([], ["--summary"]):
-        done = subprocess.run([decode, "/dev/stdin", *options],
-                              input=b"rawBenchData=" + b"A" * FILE_BOUND, capture_output=True,
-                              preexec_fn=limit_memory)
+        done = subprocess.run(bounded([decode, "/dev/stdin", *options]),
+                              input=b"rawBenchData=" + b"A" * FILE_BOUND, capture_output=True)
         err = done.stderr.decode(errors="replace")
         expected = f"decode-results: /dev/stdin: {OVER_THE_FILE_BOUND_REASON}\n"
         if done.returncode != 1 or done.stdout or err != expected:
@@ -597,20 +721,64 @@ def run_into_closed_pipe(decode, content, *options):
     return done.returncode, done.stderr.decode(errors="replace")
 
 
+USAGE = "Usage: scripts/decode-results [rawresults.dat] [--summary]\n"
+FILE = "rawresults.dat"  # in the working folder, a whole result file (ENGINE_DOCUMENT)
+# What shows, the arguments (run in a folder that holds FILE and a copy of it named "--summary"),
+# the exit code, standard output and standard error expected. A refusal reads no file.
+USAGES = [
+    ("a mistyped --summary", [FILE, "--sumary"], 2, b"",
+     "decode-results: unknown option '--sumary'\n" + USAGE),
+    ("an unknown option before the file name", ["-s", FILE], 2, b"",
+     "decode-results: unknown option '-s'\n" + USAGE),
+    ("a second file name", [FILE, "--summary", "other.dat"], 2, b"",
+     f"decode-results: one file at a time, not '{FILE}' and 'other.dat'\n" + USAGE),
+    ("two file names, neither there", ["a.dat", "b.dat"], 2, b"",
+     "decode-results: one file at a time, not 'a.dat' and 'b.dat'\n" + USAGE),
+    ("--help", ["--help"], 0, USAGE.encode(), ""),
+    ("no file name: rawresults.dat in the working folder", ["--summary"], 0,
+     "\n".join(ENGINE_SUMMARY + [""]).encode(), ""),
+    ("a file name after --, though it looks like an option", ["--", "--summary"], 0,
+     ENGINE_DOCUMENT, ""),
+]
+
+
+def check_usage(decode, arguments: list, code: int, out: bytes, err: str) -> list:
+    with result_file(encoded(ENGINE_DOCUMENT)) as path:
+        work = os.path.dirname(path)
+        with open(os.path.join(work, "--summary"), "wb") as f:
+            f.write(encoded(ENGINE_DOCUMENT))
+        done = subprocess.run([decode, *arguments], capture_output=True, cwd=work)
+    said = done.stderr.decode(errors="replace")
+    if (done.returncode, done.stdout, said) != (code, out, err):
+        return [f"ended with {done.returncode}, printed {done.stdout[:200]!r}, said {said!r};"
+                f"\nexpected {code}, {out[:200]!r}, {err!r}"]
+    return []
+
+
+# Cases side by side: on a busy host each process gets its share of the processors, so the check's
+# wall time is a part of its cases' summed time rather than their sum.
+WORKERS = min(os.cpu_count() or 1, 8)
+
+
 def main():
-    decode = sys.argv[1]
-    failed = []
-    for shows, doc, expected, notes in SUMMARIES:
-        failed += [f"{shows}: {f}" for f in check_summary(decode, doc, expected, notes)]
-    for line, error in LOG_LINES:
-        failed += [f"the log line {line!r}: {f}" for f in check_log_line(decode, line, error)]
-    for shows, content, reason in ERRORS:
-        failed += [f"{shows}: {f}" for f in check_error(decode, content, reason)]
-    failed += [f"a document at the bound: {f}" for f in check_document_at_the_bound(decode)]
-    failed += [f"a document at the engine's caps: {f}" for f in check_document_at_the_caps(decode)]
-    failed += [f"a pipe over the bound: {f}" for f in check_pipe_over_the_bound(decode)]
-    failed += [f"the engine's document: {f}" for f in check_engine_document(decode)]
-    failed += [f"its reader gone: {f}" for f in check_reader_gone(decode)]
+    decode = os.path.abspath(sys.argv[1])  # also from the usage cases' folders
+    # The largest first, so that none starts last. What shows, the check, its arguments.
+    checks = [(shows, check_summary, case) for shows, *case in LARGE_SUMMARIES]
+    checks += [("a document at the engine's caps", check_document_at_the_caps, (mode,))
+               for mode in ("", "--summary")]
+    checks += [("a document at the bound", check_document_at_the_bound, ()),
+               ("a pipe over the bound", check_pipe_over_the_bound, ())]
+    checks += [(shows, check_error, (content, reason)) for shows, content, reason in ERRORS]
+    checks += [(shows, check_summary, case) for shows, *case in SUMMARIES]
+    checks += [(f"the log line {line!r}", check_log_line, (line, error))
+               for line, error in LOG_LINES]
+    checks += [(shows, check_usage, case) for shows, *case in USAGES]
+    checks += [("the engine's document", check_engine_document, ()),
+               ("its reader gone", check_reader_gone, ())]
+    with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+        found = pool.map(lambda check: [f"{check[0]}: {failure}"
+                                        for failure in check[1](decode, *check[2])], checks)
+        failed = [failure for failures in found for failure in failures]
     for failure in failed:
         print(f"FAIL: {failure}")
     return 1 if failed else 0
