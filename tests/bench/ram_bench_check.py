@@ -13,6 +13,7 @@ Usage: ram_bench_check.py BENCH_FOLDER"""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -142,48 +143,64 @@ CASES = [
 REFUSED_BOUNDS = ["1m", "0", "-5"]
 
 
+def run_script(script, env):
+    """(exit status, standard output, standard error) of one round of the script, or None where it
+    did not end within LIMIT_S: then it and whatever it started (a stand-in that hangs) are ended,
+    as a process group of their own."""
+    with subprocess.Popen(["bash", script, "1"], env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, start_new_session=True) as process:
+        try:
+            out, err = process.communicate(timeout=LIMIT_S)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            return None
+    return process.returncode, out, err
+
+
 def check_refused(bench, bound):
     with tempfile.TemporaryDirectory() as work:
         ran = os.path.join(work, "likwid-ran")
         script, env = make_root(work, bench, f'echo run >>"{ran}"\n' + WORKING_LIKWID)
         env["CORVANA_LIKWID_SECONDS"] = bound
-        done = subprocess.run(["bash", script, "1"], env=env, capture_output=True, text=True,
-                              timeout=LIMIT_S)
+        done = run_script(script, env)
+        if done is None:
+            return [f"did not end within {LIMIT_S} s"]
+        status, _, err = done
         failures = []
-        if done.returncode != 2:
-            failures.append(f"ended with {done.returncode}, expected 2")
+        if status != 2:
+            failures.append(f"ended with {status}, expected 2")
         said = (f"ram_bench: CORVANA_LIKWID_SECONDS='{bound}' is not a whole number of seconds"
                 " above 0")
-        if said not in done.stderr.splitlines():
+        if said not in err.splitlines():
             failures.append(f"did not say {said!r}")
         if os.path.exists(ran):
             failures.append("ran likwid-bench")
     if failures:
-        failures.append(f"its standard error:\n{done.stderr}")
+        failures.append(f"its standard error:\n{err}")
     return failures
 
 
 def check(bench, likwid, status, failed, said, unsaid):
     with tempfile.TemporaryDirectory() as work:
         script, env = make_root(work, bench, likwid)
-        try:
-            done = subprocess.run(["bash", script, "1"], env=env, capture_output=True,
-                                  text=True, timeout=LIMIT_S)
-        except subprocess.TimeoutExpired:
-            return [f"did not end within {LIMIT_S} s"]
+        done = run_script(script, env)
+    if done is None:
+        return [f"did not end within {LIMIT_S} s"]
+    returncode, out, err = done
     failures = []
-    if done.returncode != status:
-        failures.append(f"ended with {done.returncode}, expected {status}")
-    figures = likwid_figures(done.stdout)
+    if returncode != status:
+        failures.append(f"ended with {returncode}, expected {status}")
+    figures = likwid_figures(out)
     expected = {k: "failed" if k in failed else "10.0" for k in KEYS}
     if figures != expected:
         failures.append(f"likwid column {figures}, expected {expected}")
-    lines = done.stderr.splitlines()
+    lines = err.splitlines()
     failures += [f"did not say {line!r}" for line in said if line not in lines]
-    if unsaid in done.stderr:
+    if unsaid in err:
         failures.append(f"said {unsaid!r}")
     if failures:
-        failures.append(f"its output:\n{done.stdout}\nits standard error:\n{done.stderr}")
+        failures.append(f"its output:\n{out}\nits standard error:\n{err}")
     return failures
 
 
