@@ -4,19 +4,26 @@ root, runs one round beside stand-ins for what it builds and runs (the flavor, t
 CVNRAMBench under wine-run, gcc's native build, and likwid-bench on PATH), so that nothing is
 installed, built or measured.
 - Every likwid-bench run gives its figure: exit status 0, every figure in the table.
-- A run that fails (non-zero exit) or gives no MByte/s figure: the script says which run, how,
-  and the end of likwid-bench's output; the other figures are still printed, that one reads
-  "failed", and the script ends with exit status 1, saying how many runs failed.
+- A run that fails (non-zero exit), gives no MByte/s figure or does not end within its bound
+  (CORVANA_LIKWID_SECONDS; one that ignores the end it is sent is killed after it): the script
+  says which run, how, and the end of likwid-bench's output; the other figures are still printed,
+  that one reads "failed", and the script ends with exit status 1, saying how many runs failed.
+- A bound that is not a whole number of seconds above 0 is refused before anything runs.
 Usage: ram_bench_check.py BENCH_FOLDER"""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
-# A guard against a hang only: with its stand-ins the script ends within a second or two.
+# A guard against a hang only: with its stand-ins the script ends within a second or two, or its
+# bound and the 10 s after it where a stand-in ignores the end it is sent.
 LIMIT_S = 60
+# The bound of each likwid-bench run in these cases: far above what a stand-in that ends takes on
+# a busy host.
+BOUND_S = "5"
 KEYS = [f"{n}Core{m}" for n in (1, 2, 16) for m in ("Read", "Write", "Mixed")]
 # What the stand-in likwid-bench prints where it works: 2^30 * 10 bytes per second.
 WORKING_LIKWID = 'echo "Cycles: 123"; echo "MByte/s: 10737.42"; echo "Runtime: 1.0 s"'
@@ -57,6 +64,7 @@ def make_root(work, bench, likwid):
     write_script(os.path.join(stand_ins, "likwid-bench"), likwid + "\n")
     env = {k: v for k, v in os.environ.items() if k != "CORVANA_BUILD"}
     env["PATH"] = stand_ins + os.pathsep + env["PATH"]
+    env["CORVANA_LIKWID_SECONDS"] = BOUND_S
     return os.path.join(root, "bench", "ram_bench"), env
 
 
@@ -106,30 +114,93 @@ CASES = [
       " its output ends with:",
       "  MByte/s: 10737.42", "  ERROR: cannot free the stream"],
      "store_mem_sse"),
+    # It replaces itself with the sleep, so that the end sent to it reaches what hangs.
+    ("a run that hangs: ended at its bound, said with what it printed",
+     'if [ "$4" = S0:512MB:16 ]; then echo "Allocate: 16 threads"; exec sleep 600; fi\n'
+     + WORKING_LIKWID, 1, ["16CoreMixed"],
+     ["ram_bench: round 1: likwid-bench -t copy_mem_sse -w S0:512MB:16 did not end within"
+      f" {BOUND_S} s and was ended; its output ends with:", "  Allocate: 16 threads",
+      'ram_bench: 1 of 9 likwid-bench runs failed (said above): their figures read "failed"'],
+     "failed (exit status"),
+    ("a run that hangs and ignores the end it is sent: killed",
+     'if [ "$4" = S0:256MB:2 ] && [ "$2" = load_sse ]; then trap "" TERM; exec sleep 600; fi\n'
+     + WORKING_LIKWID, 1, ["2CoreRead"],
+     ["ram_bench: round 1: likwid-bench -t load_sse -w S0:256MB:2 did not end within"
+      f" {BOUND_S} s and was ended; its output ends with:", "  (nothing)",
+      'ram_bench: 1 of 9 likwid-bench runs failed (said above): their figures read "failed"'],
+     "failed (exit status"),
+    ("a run killed before its bound is a failure, not a time-out",
+     'if [ "$4" = S0:256MB:1 ] && [ "$2" = store_mem_sse ]; then kill -9 $$; fi\n'
+     + WORKING_LIKWID, 1, ["1CoreWrite"],
+     ["ram_bench: round 1: likwid-bench -t store_mem_sse -w S0:256MB:1 failed (exit status 137);"
+      " its output ends with:"],
+     "did not end"),
 ]
+
+
+# Bounds refused (a time-out with a unit, none, one below zero): the likwid-bench stand-in logs
+# each run, so that a refusal made late shows.
+REFUSED_BOUNDS = ["1m", "0", "-5"]
+
+
+def run_script(script, env):
+    """(exit status, standard output, standard error) of one round of the script, or None where it
+    did not end within LIMIT_S: then it and whatever it started (a stand-in that hangs) are ended,
+    as a process group of their own."""
+    with subprocess.Popen(["bash", script, "1"], env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, start_new_session=True) as process:
+        try:
+            out, err = process.communicate(timeout=LIMIT_S)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            return None
+    return process.returncode, out, err
+
+
+def check_refused(bench, bound):
+    with tempfile.TemporaryDirectory() as work:
+        ran = os.path.join(work, "likwid-ran")
+        script, env = make_root(work, bench, f'echo run >>"{ran}"\n' + WORKING_LIKWID)
+        env["CORVANA_LIKWID_SECONDS"] = bound
+        done = run_script(script, env)
+        if done is None:
+            return [f"did not end within {LIMIT_S} s"]
+        status, _, err = done
+        failures = []
+        if status != 2:
+            failures.append(f"ended with {status}, expected 2")
+        said = (f"ram_bench: CORVANA_LIKWID_SECONDS='{bound}' is not a whole number of seconds"
+                " above 0")
+        if said not in err.splitlines():
+            failures.append(f"did not say {said!r}")
+        if os.path.exists(ran):
+            failures.append("ran likwid-bench")
+    if failures:
+        failures.append(f"its standard error:\n{err}")
+    return failures
 
 
 def check(bench, likwid, status, failed, said, unsaid):
     with tempfile.TemporaryDirectory() as work:
         script, env = make_root(work, bench, likwid)
-        try:
-            done = subprocess.run(["bash", script, "1"], env=env, capture_output=True,
-                                  text=True, timeout=LIMIT_S)
-        except subprocess.TimeoutExpired:
-            return [f"did not end within {LIMIT_S} s"]
+        done = run_script(script, env)
+    if done is None:
+        return [f"did not end within {LIMIT_S} s"]
+    returncode, out, err = done
     failures = []
-    if done.returncode != status:
-        failures.append(f"ended with {done.returncode}, expected {status}")
-    figures = likwid_figures(done.stdout)
+    if returncode != status:
+        failures.append(f"ended with {returncode}, expected {status}")
+    figures = likwid_figures(out)
     expected = {k: "failed" if k in failed else "10.0" for k in KEYS}
     if figures != expected:
         failures.append(f"likwid column {figures}, expected {expected}")
-    lines = done.stderr.splitlines()
+    lines = err.splitlines()
     failures += [f"did not say {line!r}" for line in said if line not in lines]
-    if unsaid in done.stderr:
+    if unsaid in err:
         failures.append(f"said {unsaid!r}")
     if failures:
-        failures.append(f"its output:\n{done.stdout}\nits standard error:\n{done.stderr}")
+        failures.append(f"its output:\n{out}\nits standard error:\n{err}")
     return failures
 
 
@@ -140,7 +211,13 @@ def main(argv):
         if failures:
             failed += 1
             print(f"FAIL: {case[0]}:\n  " + "\n  ".join(failures))
-    print(f"{len(CASES) - failed} of {len(CASES)} ram_bench cases pass")
+    for bound in REFUSED_BOUNDS:
+        failures = check_refused(argv[1], bound)
+        if failures:
+            failed += 1
+            print(f"FAIL: the bound {bound!r} refused:\n  " + "\n  ".join(failures))
+    total = len(CASES) + len(REFUSED_BOUNDS)
+    print(f"{total - failed} of {total} ram_bench cases pass")
     return 1 if failed else 0
 
 
