@@ -22,6 +22,12 @@ double CpuScore(double amount, uint32_t windowMs) {
   return RoundDecimals(1, amount / static_cast<double>(windowMs) / 1000.0);
 }
 
+double CpuRoundScore(BenchThreadRecord* records, int n, uint32_t windowMs) {
+  double amount = 0.0;
+  for (int k = 0; k < n; ++k) amount += CollectThreadResult(records[k], CpuAmount);
+  return CpuScore(amount, windowMs);
+}
+
 int RunCpuBenchmarks(nlohmann::json& result, bool fast, bool jsondebug, std::ostream& out,
                      const std::function<double()>& samplePerformance,
                      ThreadStarter startThread) {
@@ -70,9 +76,7 @@ int RunCpuRounds(nlohmann::json& result, const CpuRunPlan& plan, bool jsondebug,
         return 1;
       }
 
-      double amount = 0.0;
-      for (int k = 0; k < n; ++k) amount += CollectThreadResult(records[k], CpuAmount);
-      const double score = CpuScore(amount, round.t1 - round.t0);
+      const double score = CpuRoundScore(records.get(), n, round.t1 - round.t0);
 
       if (jsondebug) {
         out << score << std::endl;

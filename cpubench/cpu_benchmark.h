@@ -13,6 +13,12 @@
 // Amount of work per millisecond of window, in thousands, to one decimal.
 double CpuScore(double amount, uint32_t windowMs);
 
+struct BenchThreadRecord;
+
+// The score of a finished round: the amounts of all n workers summed, over the window. Moves each
+// record's thread log into the run log.
+double CpuRoundScore(BenchThreadRecord* records, int n, uint32_t windowMs);
+
 // "<n>Core" on the console; in the result keys 64 workers are reported as 32Core.
 std::string CpuConsoleLabel(int threads);
 std::string CpuKeyLabel(int threads);

@@ -33,10 +33,8 @@ bool MeasureModes(BenchThreadRecord* records, HANDLE* handles, int n, const std:
       PrintBothLine(out, "ERROR: Thread start error ", round.startErrno);
       return false;
     }
-    double bytes = 0.0;
-    for (int k = 0; k < n; ++k) bytes += CollectThreadResult(records[k]);
     uint32_t window = round.t1 - round.t0;
-    double gbps = ThroughputGBps(bytes, window);
+    double gbps = ThroughputRoundGBps(records, n, window);
     if (jsondebug) {
       out << gbps << "                      " << window << std::endl;
     } else {
@@ -59,6 +57,12 @@ double ThroughputGBps(double bytes, uint32_t windowMs) {
   int64_t wholeBytes = static_cast<int64_t>(bytes);
   int ms = static_cast<int>(windowMs);
   return RoundDecimals(1, static_cast<double>(wholeBytes) * (1.0 / 1073741824.0) / (ms / 1000.0));
+}
+
+double ThroughputRoundGBps(BenchThreadRecord* records, int n, uint32_t windowMs) {
+  double bytes = 0.0;
+  for (int k = 0; k < n; ++k) bytes += CollectThreadResult(records[k]);
+  return ThroughputGBps(bytes, windowMs);
 }
 
 int RunThroughputBenchmarks(nlohmann::json& result, bool fast, bool jsondebug, std::ostream& out,

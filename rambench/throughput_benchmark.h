@@ -17,6 +17,12 @@ ThroughputSettings ChooseThroughputSettings(bool fast);
 // GB/s (2^30 bytes) of bytes moved in windowMs, rounded to one decimal.
 double ThroughputGBps(double bytes, uint32_t windowMs);
 
+struct BenchThreadRecord;
+
+// The GB/s of a finished round: the bytes of all n workers summed, over the window. Moves each
+// record's thread log into the run log.
+double ThroughputRoundGBps(BenchThreadRecord* records, int n, uint32_t windowMs);
+
 // IsProcessorFeaturePresent for SSE2, which the kernels need.
 bool ProcessorHasSse2();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpubench/cpu_worker.h"
+#include "cpubench/cpu_workloads.h"
 
 TEST(CpuScore, AmountPerMillisecondInThousands) {
   EXPECT_DOUBLE_EQ(CpuScore(27000000.0, 700), 38.6);
@@ -25,6 +26,33 @@ TEST(CpuAmount, CountTimesModeWeight) {
     record.mode = c.mode;
     record.count = 10;
     EXPECT_DOUBLE_EQ(CpuAmount(record), c.amount) << cpuModeNames[c.mode];
+  }
+}
+
+// An n-worker score is the work of all n workers: worker k finished 100 (k + 1) units, so the
+// round's units are 50 n (n + 1), never one worker's nor their mean.
+TEST(CpuRoundScore, SumsTheAmountsOfAllWorkers) {
+  struct Case {
+    int workers;
+    double intScore;    // 27,000 per unit over 650 ms
+    double mixedScore;  // 54,000 per unit
+  } const cases[] = {
+      {1, 4.2, 8.3},          // 100 units
+      {2, 12.5, 24.9},        // 300
+      {3, 24.9, 49.8},        // 600
+      {64, 8640.0, 17280.0},  // 208,000: the most one round can wait for
+  };
+  for (const Case& c : cases) {
+    for (int mode : {kCpuInt, kCpuFloat, kCpuMixed}) {
+      std::vector<BenchThreadRecord> records(c.workers);
+      for (int k = 0; k < c.workers; ++k) {
+        records[k].mode = mode;
+        records[k].count = 100 * (k + 1);
+      }
+      EXPECT_DOUBLE_EQ(CpuRoundScore(records.data(), c.workers, 650),
+                       mode == kCpuMixed ? c.mixedScore : c.intScore)
+          << c.workers << " workers, " << cpuModeNames[mode];
+    }
   }
 }
 

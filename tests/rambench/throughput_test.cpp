@@ -48,6 +48,36 @@ TEST(ThroughputGBps, TenPassesInHalfASecond) {
   EXPECT_DOUBLE_EQ(ThroughputGBps(1073741824.0 * 3 + 0.9, 1000), 3.0);
 }
 
+// An n-worker figure is the bytes of all n workers: worker k passed its slice of 256 MiB / n
+// 10 (k + 1) times, so the round moved 1.25 GiB (n + 1) (Mixed twice that), never one
+// worker's bytes nor their mean.
+TEST(ThroughputRoundGBps, SumsTheBytesOfAllWorkers) {
+  struct Case {
+    int workers;
+    double gbps;       // Read and Write over 450 ms
+    double mixedGbps;  // reads and writes each byte
+  } const cases[] = {
+      {1, 5.6, 11.1},      // 2.5 GiB
+      {2, 8.3, 16.7},      // 3.75 GiB
+      {16, 47.2, 94.4},    // 21.25 GiB
+      {64, 180.6, 361.1},  // 81.25 GiB: the most one round can wait for
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {kRamRead, kRamWrite, kRamMixed}) {
+      std::vector<BenchThreadRecord> records(c.workers);
+      for (int k = 0; k < c.workers; ++k) {
+        records[k].mode = mode;
+        records[k].count = 10 * (k + 1);
+        records[k].index = k;
+        records[k].threads = c.workers;
+      }
+      EXPECT_DOUBLE_EQ(ThroughputRoundGBps(records.data(), c.workers, 450),
+                       mode == kRamMixed ? c.mixedGbps : c.gbps)
+          << c.workers << " workers, " << ramModeNames[mode];
+    }
+  }
+}
+
 TEST(ThroughputSettings, NormalAndFast) {
   ThroughputSettings normal = ChooseThroughputSettings(false);
   ASSERT_EQ(normal.threadCountCount, 3);
