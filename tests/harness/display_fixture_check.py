@@ -447,11 +447,12 @@ def check_stale_screens(scripts):
 
 
 def check_unwritable_screens(scripts, kind):
-    """The screen folders' folder is one in which no one, root included, can make a folder (the
-    check may run as root, for whom permissions do not count): the start fails and says mkdir's
-    error. kind: "fixture" (display-fixture start) or "own display" (start_own_display)."""
+    """The screen folders' folder is one in which no one can make a folder, root included (the
+    check may run as root, whom permissions do not stop): a link to /proc/1/fdinfo. The start
+    fails and says mkdir's error (in the C locale's words). kind: "fixture" (display-fixture
+    start) or "own display" (start_own_display)."""
     with tempfile.TemporaryDirectory() as work:
-        env = screens.base_env(work, "shared")
+        env = dict(screens.base_env(work, "shared"), LC_ALL="C")
         if kind == "fixture":
             folder = os.path.join(work, "build", "win64")
             command = [os.path.join(scripts, "display-fixture"), "start",
@@ -465,7 +466,7 @@ def check_unwritable_screens(scripts, kind):
         os.symlink("/proc/1/fdinfo", base)
         done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=LIMIT_S)
         said = [line for line in done.stderr.splitlines()
-                if line.startswith("mkdir: cannot create directory ") and base + "/" in line]
+                if line.startswith("mkdir: cannot create directory ") and base in line]
         failures = []
         if done.returncode == 0:
             failures.append("the start passed")
