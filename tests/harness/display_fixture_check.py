@@ -90,6 +90,15 @@ def read_env(path):
     return dict(line.split("=", 1) for line in (read_text(path) or "").splitlines() if "=" in line)
 
 
+def runs_on(pid, started):
+    """Whether process pid, started at started, still runs LIMIT_S after a stop that signalled
+    it (a stop waits for its end only a few seconds, which a busy host may exceed)."""
+    deadline = time.monotonic() + LIMIT_S
+    while start_time(pid) == started and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return start_time(pid) == started
+
+
 def kill_process(pid, started):
     """Kills process pid if it is still the one that started at started."""
     if started is not None and start_time(pid) == started:
@@ -273,7 +282,7 @@ def check_second_ctest(scripts, ctest, first_on, second_on):
                 failures.append(f"the first ctest's screen file {screen} is gone")
             if xvfb and screens.mapped_screens(xvfb[0]) != {screen}:
                 failures.append(f"the first ctest's Xvfb maps {screens.mapped_screens(xvfb[0])}")
-            started = [name for name in os.listdir(build.base)] if os.path.isdir(build.base) else []
+            started = os.listdir(build.base) if os.path.isdir(build.base) else []
             if len(started) > (1 if xvfb else 0):
                 failures.append(f"the second ctest left screen folders: {started}")
             if start_time(holder) is None:
@@ -283,7 +292,7 @@ def check_second_ctest(scripts, ctest, first_on, second_on):
             code, output = build.finish(first)
             if code != 0:
                 failures.append(f"the first ctest failed:\n{output}")
-            if xvfb and start_time(xvfb[0]) == xvfb[1]:
+            if xvfb and runs_on(*xvfb):
                 failures.append("the first ctest's Xvfb runs on after its end")
             if build.leftovers():
                 failures.append(f"both ended, these are left: {build.leftovers()}")
@@ -381,7 +390,7 @@ def check_left_display(scripts, ctest, leave):
             failures = []
             if code != 0:
                 failures.append(f"the next ctest failed:\n{output}")
-            if start_time(xvfb[0]) == xvfb[1]:
+            if runs_on(*xvfb):
                 failures.append("the left display's Xvfb runs on")
             if build.leftovers():
                 failures.append(f"the next ctest ended, these are left: {build.leftovers()}")
