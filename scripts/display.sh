@@ -8,12 +8,13 @@ corvana_xvfb_fbdir=
 
 # Xvfb names its screen file Xvfb_screen0 whatever its display number, and removes it when it
 # ends: each Xvfb gets a folder of its own under $1, named by its process id and start time, so
-# that a later start can tell, and remove, the folder of one that was killed.
+# that a later start can tell, and remove, the folder of one that was killed. Only names of that
+# form: whatever else is there is not ours.
 remove_stale_screens() {
   local folder name
   for folder in "$1"/[0-9]*.[0-9]*; do
-    [ -d "$folder" ] || continue
     name=${folder##*/}
+    [[ $name =~ ^[0-9]+\.[0-9]+$ ]] && [ -d "$folder" ] || continue
     [ "$(alive_since "${name%%.*}")" = "${name#*.}" ] || rm -rf "$folder"
   done
 }
@@ -30,9 +31,10 @@ start_xvfb() {
   (
     me=$BASHPID
     fbdir=$base/$me.$(alive_since "$me")
-    mkdir "$fbdir" || exit 1
-    exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -fbdir "$fbdir" -nolisten tcp
-  ) 3>"$numberFile" </dev/null >/dev/null 2>&1 &
+    # Why the folder cannot be made is the caller's to read (Xvfb's own output is not).
+    mkdir "$fbdir" 2>&4 || exit 1
+    exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -fbdir "$fbdir" -nolisten tcp 4>&-
+  ) 3>"$numberFile" 4>&2 </dev/null >/dev/null 2>&1 &
   corvana_xvfb_pid=$!
   corvana_xvfb_fbdir=
   local tries=0

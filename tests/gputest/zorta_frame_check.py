@@ -19,6 +19,7 @@ Usage: zorta_frame_check.py WINE_RUN ZORTA_EXE"""
 import collections
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -98,8 +99,12 @@ def screen_folder():
     return None
 
 
+class ScreenGone(Exception):
+    """The screen file went while ZORTA ran: its Xvfb has ended, and nothing can be judged."""
+
+
 def run_once(wine_run, zorta, screen):
-    """One run: (failures, presents, scene seen)."""
+    """One run: (failures, presents, scene seen); ScreenGone when the screen file goes."""
     config = ",".join(filter(None, [os.environ.get("WINE_D3D_CONFIG"), "csmt=0x0"]))
     env = dict(os.environ, WINE_D3D_CONFIG=config, WINEDEBUG="-all,trace+dxgi")
     with tempfile.TemporaryDirectory() as work:
@@ -112,8 +117,15 @@ def run_once(wine_run, zorta, screen):
             screens = collections.deque(maxlen=SCREENS_KEPT)
             deadline = time.time() + RUN_LIMIT
             while process.poll() is None and time.time() < deadline:
-                with open(screen, "rb") as f:
-                    shown = f.read()
+                try:
+                    with open(screen, "rb") as f:
+                        shown = f.read()
+                except FileNotFoundError:
+                    # The program goes with its job.
+                    process.kill()
+                    process.wait()
+                    shutil.rmtree(os.path.dirname(process.exit_code_report), ignore_errors=True)
+                    raise ScreenGone from None
                 if not screens or shown != screens[-1]:
                     screens.append(shown)
                 time.sleep(COPY_INTERVAL_S)
@@ -155,7 +167,13 @@ def main():
               " Xvfb), or set CORVANA_XVFB_FBDIR to the -fbdir folder of the Xvfb at DISPLAY.")
         return 1
     for attempt in range(1, RUNS + 1):
-        failures, presents, seen = run_once(wine_run, zorta, screen)
+        try:
+            failures, presents, seen = run_once(wine_run, zorta, screen)
+        except ScreenGone:
+            print(f"FAIL: the screen file {screen} went while ZORTA ran: the display's Xvfb"
+                  " ended meanwhile (another command stopped it, or it was killed), so no frame"
+                  " of the run can be judged")
+            return 1
         # A single frame was on the screen only while the window closed: too busy to tell.
         if seen or presents != 1 or len(failures) > 1 or attempt == RUNS:
             break
