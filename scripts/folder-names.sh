@@ -59,16 +59,18 @@ folder_name_problem() {
 }
 
 # Ends the calling script $1 (its name, for the message) with status 2 and one line on standard
-# error when the checkout's folder, or the build root that CORVANA_BUILD names, cannot be used.
+# error when the checkout's folder, or the build root that CORVANA_BUILD names, cannot be used:
+# as the scripts name it (CMake's view) or as it really is (Wine's, through the working folder).
 refuse_unusable_folders() {
   local what path problem shown
-  for what in checkout build; do
-    if [ "$what" = checkout ]; then
-      path=$corvana_root
-    else
-      path=${CORVANA_BUILD:-}
-      [ -n "$path" ] || continue
-    fi
+  for what in checkout checkout-real build build-real; do
+    case "$what" in
+      checkout) path=$corvana_root ;;
+      checkout-real) path=$(cd "$corvana_root" && pwd -P) ;;
+      build) path=${CORVANA_BUILD:-} ;;
+      build-real) path=$(cd "${CORVANA_BUILD:-/}" 2>/dev/null && pwd -P || true) ;;
+    esac
+    [ -n "$path" ] || continue
     problem=$(folder_name_problem "$path")
     [ -n "$problem" ] || continue
     # A path with a control character or a byte that is no letter is shown quoted, on one line.
@@ -77,8 +79,10 @@ refuse_unusable_folders() {
       ! printf %s "$shown" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
       shown=$(printf %q "$shown")
     fi
-    if [ "$what" = checkout ]; then what="the checkout's folder $shown"
-    else what="the build root $shown (CORVANA_BUILD)"; fi
+    case "$what" in
+      checkout*) what="the checkout's folder $shown" ;;
+      *) what="the build root $shown (CORVANA_BUILD)" ;;
+    esac
     echo "$1: cannot build or run in $what: $problem; move it to a folder without that" >&2
     exit 2
   done

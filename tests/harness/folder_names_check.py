@@ -124,13 +124,18 @@ def run_script(root, script, env):
     return done.returncode, os.fsdecode(done.stdout), os.fsdecode(done.stderr)
 
 
-def check_refused(source, folder, locale, tool, scripts=("scripts/build",), build_root=None):
-    """Each script in a root under folder (or with CORVANA_BUILD set to a folder of that name)
-    refuses at once in one line that names tool."""
+def check_refused(source, folder, locale, tool, scripts=("scripts/build",), build_root=None,
+                  link=False):
+    """Each script in a root under folder (or with CORVANA_BUILD set to a folder of that name;
+    with link, run through a link of a plain name to that folder, as Wine's working folder still
+    shows the real one) refuses at once in one line that names tool."""
     failures = []
     for script in scripts:
         with tempfile.TemporaryDirectory() as work:
             root, env, calls = make_root(work, source, "root" if build_root else folder)
+            if link:
+                os.symlink(os.path.join(work, folder), os.path.join(work, "plain"))
+                root = os.path.join(work, "plain", "root")
             env["LC_ALL"] = locale
             if build_root:
                 env["CORVANA_BUILD"] = os.path.join(work, folder, "build")
@@ -212,6 +217,8 @@ def main():
     cases.append(("every user's script refuses such a checkout before it starts",
                   lambda: check_refused(source, "a?b", "C.UTF-8", "Wine",
                                         ("scripts/run", "scripts/test", "bench/full_run"))))
+    cases.append(("a checkout reached through a link of a plain name to such a folder is refused",
+                  lambda: check_refused(source, "a*b", "C.UTF-8", "Wine", link=True)))
     cases.append(("a build root (CORVANA_BUILD) of such a name is refused",
                   lambda: check_refused(source, "a|b", "C.UTF-8", "ninja", build_root=True)))
     cases += [(f"the custom commands under {name!r}",
