@@ -5,10 +5,12 @@
   a folder whose name holds blanks, quotes, $HOME, $( , backquotes and parentheses with commands
   that would leave a marker file, and letters of two to four bytes: the outputs are made where
   they belong, and no marker appears.
-- Which folder names scripts/build, scripts/run, scripts/test and bench/full_run refuse (copied into
-  a root under the name, beside stand-ins for the set-up, cmake, the display and wine-run): a
-  refused one ends with exit status 2 and one line that names the tool (CMake, ninja, Wine), before
-  the set-up or cmake runs; one that is taken builds, and runs nothing it holds.
+- Which folder names scripts/build, scripts/run, scripts/test, bench/full_run and the display
+  fixture of a plain ctest refuse (copied into a root under the name, beside stand-ins for the
+  set-up, cmake, the display and wine-run): a refused one ends with exit status 2 and one line
+  that names the tool (CMake, ninja, Wine), before the set-up or cmake runs; one that is taken
+  builds, and runs nothing it holds. The locale counts: Wine reads file names in its character
+  set. A link of a plain name to such a folder is refused too.
 Usage: folder_names_check.py SOURCE_ROOT TOOLCHAIN_FILE CMAKE"""
 import os
 import shlex
@@ -97,8 +99,8 @@ def make_root(work, source, folder):
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(os.path.join(root, "bench"))
     os.makedirs(stand_ins)
-    for name in ["build", "run", "test", "flavors.sh", "processes.sh", "folder-names.sh",
-                 "run-folder.sh"]:
+    for name in ["build", "run", "test", "display-fixture", "flavors.sh", "processes.sh",
+                 "folder-names.sh", "run-folder.sh"]:
         shutil.copy2(os.path.join(source, "scripts", name), os.path.join(root, "scripts", name))
     shutil.copy2(os.path.join(source, "bench", "full_run"), os.path.join(root, "bench"))
     calls = os.path.join(work, "calls.log")
@@ -216,7 +218,8 @@ def main():
                           lambda n=name, l=locale, t=tool: check_refused(source, n, l, t)))
     cases.append(("every user's script refuses such a checkout before it starts",
                   lambda: check_refused(source, "a?b", "C.UTF-8", "Wine",
-                                        ("scripts/run", "scripts/test", "bench/full_run"))))
+                                        ("scripts/run", "scripts/test", "bench/full_run",
+                                         "scripts/display-fixture"))))
     cases.append(("a checkout reached through a link of a plain name to such a folder is refused",
                   lambda: check_refused(source, "a*b", "C.UTF-8", "Wine", link=True)))
     cases.append(("a build root (CORVANA_BUILD) of such a name is refused",
