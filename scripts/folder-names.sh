@@ -75,7 +75,7 @@ refuse_unusable_folders() {
     [ -n "$problem" ] || continue
     # A path with a control character or a byte that is no letter is shown quoted, on one line.
     shown=$path
-    if [[ $shown == *[$'\001'-$'\037']* ]] ||
+    if [ "$(printf %s "$shown" | LC_ALL=C tr -d '\001-\037')" != "$shown" ] ||
       ! printf %s "$shown" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
       shown=$(printf %q "$shown")
     fi
