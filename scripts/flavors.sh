@@ -4,6 +4,7 @@
 # Each flavor builds in a folder of its own under build/ (CORVANA_BUILD chooses another root).
 corvana_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$corvana_root/scripts/processes.sh"
+. "$corvana_root/scripts/folder-names.sh"
 
 # The build folder of flavor $1.
 flavor_dir() { echo "${CORVANA_BUILD:-$corvana_root/build}/$1"; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The flavor bench/cpu_codecheck, bench/ram_codecheck and bench/fp_codecheck build and read: each is
-copied with scripts/flavors.sh (and the file it sources) into a temporary root, beside stand-ins
+copied with scripts/flavors.sh (and the files it sources) into a temporary root, beside stand-ins
 for the host's flavors and, on PATH, cmake (which records its calls and makes a build's files), the
 two objdumps (which record which one ran) and g++, so that nothing is built or disassembled.
 - With no flavor named, each builds and reads only the flavor this host runs: win32 where it runs
@@ -33,7 +33,7 @@ def run(source, work, script, host_flavors, args):
     for folder in (os.path.join(root, "bench"), os.path.join(root, "scripts"), stand_ins):
         os.makedirs(folder)
     shutil.copy2(os.path.join(source, "bench", script), os.path.join(root, "bench", script))
-    for name in ("flavors.sh", "processes.sh"):
+    for name in ("flavors.sh", "processes.sh", "folder-names.sh"):
         shutil.copy2(os.path.join(source, "scripts", name), os.path.join(root, "scripts", name))
     write_script(os.path.join(root, "scripts", "host-flavors"), f'echo "{host_flavors}"\n')
     calls = os.path.join(work, "calls.log")

@@ -44,6 +44,7 @@ def make_root(work, bench, likwid):
         os.makedirs(folder)
     shutil.copy2(os.path.join(bench, "ram_bench"), os.path.join(root, "bench", "ram_bench"))
     scripts = os.path.join(root, "scripts")
+    shutil.copy2(os.path.join(bench, "..", "scripts", "folder-names.sh"), scripts)
     with open(os.path.join(scripts, "flavors.sh"), "w") as f:
         f.write('run_flavor() { echo win64; }\nbuild_flavor() { :; }\n'
                 'flavor_dir() { echo "$1"; }\n')

@@ -13,7 +13,15 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+// A path as the A functions that made it read it: through the ANSI code page (the build folder's
+// name may hold any letter).
+std::wstring Wide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0);
+  std::wstring wide(size, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
 
 struct MediaSearch : ::testing::Test {
   std::vector<std::wstring> debugMessages;

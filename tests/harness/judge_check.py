@@ -16,6 +16,7 @@ Unix form of its current folder as its working folder, and the test program and 
 the judge's.
 Usage: judge_check.py GTEST_ENTRY RUNNER BIN_DIR"""
 import os
+import shlex
 import signal
 import subprocess
 import sys
@@ -136,8 +137,9 @@ def check_job_killed_after_program(judge, runner, bin_dir):
     with tempfile.TemporaryDirectory() as scripts, tempfile.TemporaryDirectory() as folder:
         folder = os.path.realpath(folder)
         killed_runner = os.path.join(scripts, "runner-killed-after")
-        with open(killed_runner, "w") as f:
-            f.write(f'#!/bin/sh\n"{runner}" "$@"\nkill -KILL $$\n')
+        # The runner's path is the checkout's: one shell word, whatever its folder name holds.
+        with open(killed_runner, "w", errors="surrogateescape") as f:
+            f.write(f'#!/bin/sh\n{shlex.quote(runner)} "$@"\nkill -KILL $$\n')
         os.chmod(killed_runner, 0o755)
         failures = passing_entry(
             judge, killed_runner, bin_dir, "AHelperHoldsTheOutputPipe", folder,

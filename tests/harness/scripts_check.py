@@ -45,7 +45,8 @@ def make_root(work, scripts, host_flavors, folder="root"):
     stand_ins = os.path.join(work, "path")
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(stand_ins)
-    for name in ["build", "run", "flavors.sh", "processes.sh", "run-folder.sh"]:
+    for name in ["build", "run", "flavors.sh", "processes.sh", "folder-names.sh",
+                 "run-folder.sh"]:
         shutil.copy2(os.path.join(scripts, name), os.path.join(root, "scripts", name))
     calls = os.path.join(work, "calls.log")
     record = f'echo "$*" >>{shlex.quote(calls)}\n'
@@ -243,18 +244,23 @@ def letter_at(letter, start):
     return "a" * (start - len("bash ")) + letter + "bungen"
 
 
-def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove=False):
+def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove=False,
+                            through=None):
     """The checkout is work/folder; a build of flavor held, started in work as `bash
-    folder/scripts/build held`, holds on in its cmake, in the build root (build/, or with own_root
-    one that CORVANA_BUILD names). With remove, the build root is removed then, as `rm -rf build`
-    during that build does. A build of flavor built then waits, and says so in one line naming
-    the holder, when held is its flavor, and goes on at once otherwise."""
+    folder/scripts/build held` (or `bash through/../folder/scripts/build held`, a folder the
+    checkout's path does not hold), holds on in its cmake, in the build root (build/, or with
+    own_root one that CORVANA_BUILD names). With remove, the build root is removed then, as `rm -rf
+    build` during that build does. A build of flavor built then waits, and says so in one line
+    naming the holder, when held is its flavor, and goes on at once otherwise."""
     with tempfile.TemporaryDirectory() as work:
         root, env, calls = make_root(work, scripts, "win32 win64", folder)
         build = os.path.join(root, "build")
         if own_root:
             build = env["CORVANA_BUILD"] = os.path.join(work, "builds")
         argv = ["bash", f"{folder}/scripts/build", held]
+        if through is not None:
+            os.makedirs(os.path.join(work, through))
+            argv[1] = f"{through}/../{argv[1]}"
         command = " ".join(argv)
         holder = subprocess.Popen(argv, cwd=work, env=dict(env, HOLD_BUILD="1"),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
@@ -424,13 +430,17 @@ def main():
                                            ("win64", "win32", False, False),
                                            ("win32", "win64", True, False)]]
     # The holder's command line holds the checkout's folder name, a letter of it across the cut
-    # of the waiting line (byte 80), or just within it, or a byte that is no UTF-8.
+    # of the waiting line (byte 80), or just within it; or a byte that is no UTF-8, in a folder
+    # the command goes through (a checkout's path that holds one is refused, as Wine cannot use it).
     cases += [(f"a build while another one holds the lock, its command line with {letter!r} at"
                f" byte {start}",
                lambda f=letter_at(letter, start): check_build_beside_lock(scripts, f, "win64",
                                                                          "win64"))
               for letter, start in [("Ü", 78), ("Ü", 79), ("桌", 77), ("桌", 78), ("桌", 79),
-                                    ("𝄞", 76), ("𝄞", 77), ("\udcdc", 70)]]
+                                    ("𝄞", 76), ("𝄞", 77)]]
+    cases += [("a build while another one holds the lock, its command line with '\\udcdc' at"
+               " byte 70", lambda: check_build_beside_lock(scripts, "root", "win64", "win64",
+                                                           through=letter_at("\udcdc", 70)))]
     cases += [("run folders made at once in one second",
                lambda: check_folders_at_once(scripts, 6))]
     cases += [(f"run folders made one after another ({locale})",
