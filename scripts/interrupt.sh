@@ -1,0 +1,78 @@
+# Ctrl-C and SIGTERM for the scripts that run Windows programs under Wine (sourced, not run;
+# scripts/display.sh sources it). A terminal's Ctrl-C reaches every process of the script's group,
+# and Wine's programs and Xvfb handle it themselves: a program may go on to its end. bash runs a
+# trap only once the foreground command it waits for has ended, but `wait` on a command in the
+# background returns at once. So what takes long (a Windows program, a build, the claim of the
+# prefix, which may wait for another command) runs through `interruptible`, and on INT or TERM
+# the script ends what it started, the Wine server where no other command uses it, and then
+# itself with 130 or 143; its EXIT trap stops its display.
+corvana_root=${corvana_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+. "$corvana_root/scripts/processes.sh"
+
+# Wine starts a Windows program's children apart from it (they are not its Unix children), but
+# with its environment: each script names itself in CORVANA_RUNS (by its process id and start
+# time, after the names of the scripts that started it), which every process it starts inherits,
+# Windows or not.
+corvana_run_id=$$.$(alive_since $$)
+export CORVANA_RUNS="${CORVANA_RUNS:-} $corvana_run_id"
+
+# Runs "$@" (a command or a function) in the background, with the caller's standard input, and
+# waits for it; returns its status. On INT or TERM meanwhile the script ends it and itself.
+interruptible() {
+  end_on_signals
+  "$@" <&0 &
+  wait "$!"
+}
+
+end_on_signals() {
+  trap 'end_interrupted 130' INT
+  trap 'end_interrupted 143' TERM
+}
+
+# Ends every process this script started that still runs, with their own (a Windows program's
+# Windows children are its Unix children under Wine), then, where no other command uses the Wine
+# prefix, its server, which ends whatever Windows process the script's programs left behind, and
+# exits with status $1.
+end_interrupted() {
+  trap '' INT TERM  # a second Ctrl-C does not cut this short
+  end_started_processes
+  "$corvana_root/scripts/wine-run" --release $$ || true
+  exit "$1"
+}
+
+# The processes this script started that still run: those descended from it and those that have
+# its name in CORVANA_RUNS (the process that lists them is among them, and gone once it has).
+started_processes() {
+  descendants_of $$
+  grep -lzxE "CORVANA_RUNS=(.* )?${corvana_run_id//./\\.}( .*)?" /proc/[0-9]*/environ 2>/dev/null |
+    cut -d/ -f3
+}
+
+# Every process this script started, except Wine's own programs (its desktop and services, which
+# other commands' programs may use; the server ends them where none does) and our Xvfb (stopped
+# once the server that uses it has gone), is stopped, all of them until no new one shows (so that
+# none starts another that would escape), then killed; this waits until they have ended.
+end_started_processes() {
+  local pid round tries stopped=() found
+  local -A seen=([$$]=1)
+  for round in 1 2 3 4 5 6 7 8; do
+    found=()
+    for pid in $(started_processes); do
+      [ -z "${seen[$pid]:-}" ] || continue
+      seen[$pid]=1
+      [ "$pid" != "${corvana_xvfb_pid:-}" ] || continue
+      case "$(command_line_of "$pid")" in [Cc]:\\[Ww]indows\\*) continue ;; esac
+      found+=("$pid")
+    done
+    [ ${#found[@]} -gt 0 ] || break
+    kill -STOP "${found[@]}" 2>/dev/null || true
+    stopped+=("${found[@]}")
+  done
+  [ ${#stopped[@]} -gt 0 ] || return 0
+  kill -KILL "${stopped[@]}" 2>/dev/null || true
+  for pid in "${stopped[@]}"; do
+    tries=0
+    while [ -n "$(alive_since "$pid")" ] && [ $((tries += 1)) -le 100 ]; do sleep 0.05; done
+  done
+}
