@@ -392,7 +392,8 @@ def main():
     moments = {"build": "during the build", "xvfb": "while Xvfb starts",
                "waiting": "while wine-run waits for another command's display",
                "ctest": "while ctest runs", "program": "while its Windows program runs"}
-    cases = [(f"{script}, {signal.Signals(number).name} {moments[word]}",
+    cases = [(f"{script}, {signal.Signals(number).name} {moments[word]}"
+              + (" on the caller's display" if "DISPLAY" in env else ""),
               lambda s=script, n=number, w=word, e=env, r=wine_run:
               check_stand_in(source, bin_folder, s, n, w, e, r))
              for script, number, word, env, wine_run in stand_in_cases]
