@@ -75,6 +75,7 @@ claim_display() {
 
 stop_own_display() {
   [ -n "$corvana_xvfb_base" ] || return 0
+  trap '' INT TERM  # a Ctrl-C now would leave the display half stopped
   # The prefix's server and its desktop hold the display: end them first, unless another
   # command's programs run in them.
   "$corvana_root/scripts/wine-run" --release $$ || true

@@ -30,10 +30,9 @@ end_on_signals() {
   trap 'end_interrupted 143' TERM
 }
 
-# Ends every process this script started that still runs, with their own (a Windows program's
-# Windows children are its Unix children under Wine), then, where no other command uses the Wine
-# prefix, its server, which ends whatever Windows process the script's programs left behind, and
-# exits with status $1.
+# Ends every process this script started that still runs (its Windows programs' children too),
+# then, where no other command uses the Wine prefix, its server, which ends whatever Windows
+# process is left (a program Wine started for them), and exits with status $1.
 end_interrupted() {
   trap '' INT TERM  # a second Ctrl-C does not cut this short
   end_started_processes
@@ -49,10 +48,11 @@ started_processes() {
     cut -d/ -f3
 }
 
-# Every process this script started, except Wine's own programs (its desktop and services, which
-# other commands' programs may use; the server ends them where none does) and our Xvfb (stopped
-# once the server that uses it has gone), is stopped, all of them until no new one shows (so that
-# none starts another that would escape), then killed; this waits until they have ended.
+# Every process this script started, except Wine's server and its own programs (its desktop and
+# services, which other commands' programs may use: they end with the server where none does) and
+# our Xvfb (stopped once the server that uses it has gone), is stopped, all of them until no new
+# one shows (so that none starts another that would escape), then killed; this waits until they
+# have ended.
 end_started_processes() {
   local pid round tries stopped=() found
   local -A seen=([$$]=1)
@@ -62,7 +62,9 @@ end_started_processes() {
       [ -z "${seen[$pid]:-}" ] || continue
       seen[$pid]=1
       [ "$pid" != "${corvana_xvfb_pid:-}" ] || continue
-      case "$(command_line_of "$pid")" in [Cc]:\\[Ww]indows\\*) continue ;; esac
+      case "$(command_line_of "$pid")" in
+        [Cc]:\\[Ww]indows\\* | wineserver* | */wineserver*) continue ;;
+      esac
       found+=("$pid")
     done
     [ ${#found[@]} -gt 0 ] || break
