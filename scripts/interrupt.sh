@@ -51,11 +51,30 @@ started_processes() {
 # Every process this script started, except Wine's server and its own programs (its desktop and
 # services, which other commands' programs may use: they end with the server where none does) and
 # our Xvfb (stopped once the server that uses it has gone), is stopped, all of them until no new
-# one shows (so that none starts another that would escape), then killed; this waits until they
-# have ended.
+# one shows (so that none starts another that would escape), then sent SIGTERM (a build removes
+# the files its compilers were writing) and, where it does not end within a few seconds, killed.
+# This waits until they have ended.
 end_started_processes() {
-  local pid round tries stopped=() found
-  local -A seen=([$$]=1)
+  local pid tries
+  local -A seen=([$$]=1) stopped=()
+  stop_new_started
+  [ ${#stopped[@]} -gt 0 ] || return 0
+  kill -TERM "${!stopped[@]}" 2>/dev/null || true
+  kill -CONT "${!stopped[@]}" 2>/dev/null || true
+  tries=0
+  while still_running && [ $((tries += 1)) -le 30 ]; do sleep 0.1; done
+  stop_new_started  # started meanwhile
+  for pid in "${!stopped[@]}"; do
+    [ "$(alive_since "$pid")" != "${stopped[$pid]}" ] || kill -KILL "$pid" 2>/dev/null || true
+  done
+  tries=0
+  while still_running && [ $((tries += 1)) -le 100 ]; do sleep 0.05; done
+}
+
+# Stops the processes this script started that are not in end_started_processes' seen, and keeps
+# their start times in its stopped.
+stop_new_started() {
+  local round pid start found
   for round in 1 2 3 4 5 6 7 8; do
     found=()
     for pid in $(started_processes); do
@@ -65,16 +84,21 @@ end_started_processes() {
       case "$(command_line_of "$pid")" in
         [Cc]:\\[Ww]indows\\* | wineserver* | */wineserver*) continue ;;
       esac
+      start=$(alive_since "$pid")
+      [ -n "$start" ] || continue
       found+=("$pid")
+      stopped[$pid]=$start
     done
     [ ${#found[@]} -gt 0 ] || break
     kill -STOP "${found[@]}" 2>/dev/null || true
-    stopped+=("${found[@]}")
   done
-  [ ${#stopped[@]} -gt 0 ] || return 0
-  kill -KILL "${stopped[@]}" 2>/dev/null || true
-  for pid in "${stopped[@]}"; do
-    tries=0
-    while [ -n "$(alive_since "$pid")" ] && [ $((tries += 1)) -le 100 ]; do sleep 0.05; done
+}
+
+# Whether a process of end_started_processes' stopped runs still.
+still_running() {
+  local pid
+  for pid in "${!stopped[@]}"; do
+    [ "$(alive_since "$pid")" != "${stopped[$pid]}" ] || return 0
   done
+  return 1
 }

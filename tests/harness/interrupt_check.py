@@ -165,9 +165,9 @@ def processes_in(work, spared):
         fields = stat_of(pid)
         if fields is None or fields[0] in "ZX":
             continue
-        # Wine's desktop process, which a program of the run may have started, serves the prefix's
-        # other programs too: the server ends it when none is left.
-        if "explorer.exe /desktop" in line:
+        # Wine's own programs (its desktop, its services), which a program of the run may have
+        # started, serve the prefix's other programs too: the server ends them when none is left.
+        if line.lower().startswith("c:\\windows\\"):
             continue
         if (cwd + "/").startswith(work + "/") or work in line:
             found[int(pid)] = line.strip()
