@@ -40,20 +40,21 @@ end_interrupted() {
   exit "$1"
 }
 
-# The processes this script started that still run: those descended from it and those that have
-# its name in CORVANA_RUNS (the process that lists them is among them, and gone once it has).
+# The processes this script started that still run, "<pid> descendant" for those descended from
+# it and "<pid> named" for those that have its name in CORVANA_RUNS (the process that lists them
+# is among them, and gone once it has).
 started_processes() {
-  descendants_of $$
+  descendants_of $$ | sed 's/$/ descendant/'
   grep -lzxE "CORVANA_RUNS=(.* )?${corvana_run_id//./\\.}( .*)?" /proc/[0-9]*/environ 2>/dev/null |
-    cut -d/ -f3
+    cut -d/ -f3 | sed 's/$/ named/'
 }
 
-# Every process this script started, except Wine's server and its own programs (its desktop and
-# services, which other commands' programs may use: they end with the server where none does) and
-# our Xvfb (stopped once the server that uses it has gone), is stopped, all of them until no new
-# one shows (so that none starts another that would escape), then sent SIGTERM (a build removes
-# the files its compilers were writing) and, where it does not end within a few seconds, killed.
-# This waits until they have ended.
+# Every process this script started, except our Xvfb (stopped once the server that uses it has
+# gone) and, where they are not its own descendants, Wine's server and its programs (its desktop
+# and services, which other commands' programs may use: they end with the server where none does),
+# is stopped, all of them until no new one shows (so that none starts another that would escape),
+# then sent SIGTERM (a build removes the files its compilers were writing) and, where it does not
+# end within a few seconds, killed. This waits until they have ended.
 end_started_processes() {
   local pid tries
   local -A seen=([$$]=1) stopped=()
@@ -77,18 +78,20 @@ stop_new_started() {
   local round pid start found
   for round in 1 2 3 4 5 6 7 8; do
     found=()
-    for pid in $(started_processes); do
+    while read -r pid how; do
       [ -z "${seen[$pid]:-}" ] || continue
       seen[$pid]=1
       [ "$pid" != "${corvana_xvfb_pid:-}" ] || continue
-      case "$(command_line_of "$pid")" in
-        [Cc]:\\[Ww]indows\\* | wineserver* | */wineserver*) continue ;;
-      esac
+      if [ "$how" = named ]; then
+        case "$(command_line_of "$pid")" in
+          [Cc]:\\[Ww]indows\\* | wineserver* | */wineserver*) continue ;;
+        esac
+      fi
       start=$(alive_since "$pid")
       [ -n "$start" ] || continue
       found+=("$pid")
       stopped[$pid]=$start
-    done
+    done < <(started_processes)
     [ ${#found[@]} -gt 0 ] || break
     kill -STOP "${found[@]}" 2>/dev/null || true
   done
