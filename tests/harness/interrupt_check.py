@@ -70,7 +70,8 @@ class Root:
                          os.path.join(self.root, "scripts", name))
         for name in ["full_run", "ram_bench", "cpu_bench", "zorta_bench", "runner",
                      "process_times.py"]:
-            shutil.copy2(os.path.join(source, "bench", name), os.path.join(self.root, "bench", name))
+            shutil.copy2(os.path.join(source, "bench", name),
+                         os.path.join(self.root, "bench", name))
         scripts = os.path.join(self.root, "scripts")
         moment = f'echo "$1" >>{shlex.quote(self.moments)}'
         write_script(os.path.join(scripts, "setup"), "")
@@ -196,7 +197,7 @@ def default_signals():
 
 def run_interrupted(root, script, env, moment, number):
     """Starts script, sends number once moment() holds; returns (exit status or None at the
-    limit, output, what went wrong before the signal or None)."""
+    limit, output, what went wrong before the signal or None, the script's process id)."""
     out_path = os.path.join(root.work, "output")
     with open(out_path, "wb") as out:
         process = subprocess.Popen([os.path.join(root.root, script)], cwd=root.work, env=env,
