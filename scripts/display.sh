@@ -3,8 +3,10 @@
 corvana_root=${corvana_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 corvana_xvfb_pid=
 corvana_xvfb_fbdir=
+corvana_xvfb_base=
 
 . "$corvana_root/scripts/processes.sh"
+. "$corvana_root/scripts/interrupt.sh"
 
 # Xvfb names its screen file Xvfb_screen0 whatever its display number, and removes it when it
 # ends: each Xvfb gets a folder of its own under $1, named by its process id and start time, so
@@ -23,6 +25,7 @@ remove_stale_screens() {
 # under $1; sets corvana_xvfb_pid, corvana_xvfb_display (e.g. :3) and corvana_xvfb_fbdir.
 start_xvfb() {
   local base=$1
+  corvana_xvfb_base=$base
   mkdir -p "$base"
   remove_stale_screens "$base"
   local numberFile
@@ -58,8 +61,7 @@ start_xvfb() {
 # stops it, together with the Wine server that used it, when the calling script ends.
 start_own_display() {
   trap stop_own_display EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  end_on_signals
   start_xvfb "${CORVANA_BUILD:-$corvana_root/build}/xvfb" || return 1
   export DISPLAY=$corvana_xvfb_display
   export CORVANA_XVFB_FBDIR=$corvana_xvfb_fbdir
@@ -70,21 +72,31 @@ start_own_display() {
 # its server for another display between this script's programs (which would end them); waits,
 # and says so, while another command uses the prefix on another display.
 claim_display() {
-  "$corvana_root/scripts/wine-run" --claim $$
+  interruptible "$corvana_root/scripts/wine-run" --claim $$
 }
 
 stop_own_display() {
-  [ -n "$corvana_xvfb_pid" ] || return 0
+  [ -n "$corvana_xvfb_base" ] || return 0
+  trap '' INT TERM  # a Ctrl-C now would leave the display half stopped
   # The prefix's server and its desktop hold the display: end them first, unless another
   # command's programs run in them.
   "$corvana_root/scripts/wine-run" --release $$ || true
-  kill "$corvana_xvfb_pid" 2>/dev/null || true
-  wait "$corvana_xvfb_pid" 2>/dev/null || true
-  rm -rf "$corvana_xvfb_fbdir"
+  if [ -n "$corvana_xvfb_pid" ]; then
+    kill "$corvana_xvfb_pid" 2>/dev/null || true
+    wait "$corvana_xvfb_pid" 2>/dev/null || true
+  fi
+  if [ -n "$corvana_xvfb_fbdir" ]; then
+    rm -rf "$corvana_xvfb_fbdir"
+  else
+    # Interrupted while Xvfb started: its folder is named by its process id, which may not have
+    # been kept yet; it has ended (killed with the script's other processes, or just now).
+    remove_stale_screens "$corvana_xvfb_base"
+  fi
   corvana_xvfb_pid=
+  corvana_xvfb_base=
 }
 
 # Keeps the display the caller has; starts our own only when none is set.
 ensure_display() {
-  if [ -n "${DISPLAY:-}" ]; then claim_display; else start_own_display; fi
+  if [ -n "${DISPLAY:-}" ]; then end_on_signals; claim_display; else start_own_display; fi
 }

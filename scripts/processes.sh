@@ -18,3 +18,29 @@ command_line_of() {
   { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null |
     head -c 80 | LC_ALL=C sed -E -e "s/$split//" -e 's/ +$//' || true
 }
+
+# The processes descended from process $1 (its children, theirs and so on), one id a line; the
+# process that lists them (a command substitution's) left out.
+descendants_of() {
+  local file line pid parent child
+  local -A children=()
+  for file in /proc/[0-9]*/stat; do
+    { read -r line <"$file"; } 2>/dev/null || continue
+    pid=${line%% *}
+    line=${line##*) }  # from the state on, after the program's name
+    line=${line#* }
+    parent=${line%% *}
+    [ "$pid" = "$BASHPID" ] || children[$parent]+=" $pid"
+  done
+  local queue=("$1") next
+  while [ ${#queue[@]} -gt 0 ]; do
+    next=()
+    for pid in "${queue[@]}"; do
+      for child in ${children[$pid]:-}; do
+        echo "$child"
+        next+=("$child")
+      done
+    done
+    queue=("${next[@]}")
+  done
+}

@@ -44,12 +44,14 @@ def make_root(work, bench, likwid):
         os.makedirs(folder)
     shutil.copy2(os.path.join(bench, "ram_bench"), os.path.join(root, "bench", "ram_bench"))
     scripts = os.path.join(root, "scripts")
-    shutil.copy2(os.path.join(bench, "..", "scripts", "folder-names.sh"), scripts)
+    for name in ("folder-names.sh", "interrupt.sh", "processes.sh"):
+        shutil.copy2(os.path.join(bench, "..", "scripts", name), os.path.join(scripts, name))
     with open(os.path.join(scripts, "flavors.sh"), "w") as f:
         f.write('run_flavor() { echo win64; }\nbuild_flavor() { :; }\n'
                 'flavor_dir() { echo "$1"; }\n')
     with open(os.path.join(scripts, "display.sh"), "w") as f:
-        f.write("ensure_display() { :; }\nstop_own_display() { :; }\n")
+        f.write("ensure_display() { :; }\nstop_own_display() { :; }\n"
+                '. "$(dirname "${BASH_SOURCE[0]}")/interrupt.sh"\n')
     answer = {"benchmarks": [{k + "RAMBench": 8.0} for k in KEYS],
               "stateData": [{"1MB": 10.0}, {"128MB": 80.0}]}
     # It reads its request, as the benchmark does: the writer of the request never meets a pipe

@@ -46,7 +46,7 @@ def make_root(work, scripts, host_flavors, folder="root"):
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(stand_ins)
     for name in ["build", "run", "flavors.sh", "processes.sh", "folder-names.sh",
-                 "run-folder.sh"]:
+                 "run-folder.sh", "interrupt.sh"]:
         shutil.copy2(os.path.join(scripts, name), os.path.join(root, "scripts", name))
     calls = os.path.join(work, "calls.log")
     record = f'echo "$*" >>{shlex.quote(calls)}\n'
@@ -54,7 +54,7 @@ def make_root(work, scripts, host_flavors, folder="root"):
     write_script(os.path.join(here, "setup"), "set -- setup\n" + record)
     write_script(os.path.join(here, "host-flavors"), f'echo "{host_flavors}"\n')
     with open(os.path.join(here, "display.sh"), "w") as f:
-        f.write("ensure_display() { :; }\n")
+        f.write('ensure_display() { :; }\n. "$corvana_root/scripts/interrupt.sh"\n')
     # The engine's result names the program that ran, and where.
     write_script(os.path.join(here, "wine-run"), 'set -- wine-run "$PWD" "$@"\n' + record +
                  'cat CorvanaRunEngine.exe >rawresults.dat\necho " in $PWD" >>rawresults.dat\n')
