@@ -27,6 +27,7 @@ import tempfile
 import time
 
 import display_screens_check as screens
+from check_cases import run_cases  # display_screens_check put support/ on the path
 
 # A guard against a hang only: a display starts and stops within a second or two, and a ctest of
 # the stand-in tests within a few.
@@ -548,17 +549,7 @@ def main():
     cases += [(f"zorta_frame_check with its screen file missing {when}",
                lambda when=when: check_frame_check_screen(when))
               for when in ("while ZORTA runs", "from the start")]
-    failed = False
-    for shows, check in cases:
-        try:
-            failures = check()
-        except (RuntimeError, OSError, subprocess.TimeoutExpired) as error:
-            failures = [str(error)]
-        for failure in failures:
-            print(f"FAIL: {shows}: {failure}")
-            failed = True
-    print("display fixture check: " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return run_cases("display fixture check", cases)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ SCREEN = "Xvfb_screen0"
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gputest"))
 import zorta_frame_check  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from check_cases import run_cases  # noqa: E402
 
 
 def wait_ended(pid):
@@ -243,17 +245,7 @@ def main():
     cases += [(f"zorta_frame_check's screen: {shows}",
                lambda c=case: check_frame_check_folder(*c))
               for shows, *case in FRAME_CHECK_CASES]
-    failed = False
-    for shows, check in cases:
-        try:
-            failures = check()
-        except (RuntimeError, OSError, subprocess.TimeoutExpired) as error:
-            failures = [str(error)]
-        for failure in failures:
-            print(f"FAIL: {shows}: {failure}")
-            failed = True
-    print("display screens check: " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return run_cases("display screens check", cases)
 
 
 if __name__ == "__main__":

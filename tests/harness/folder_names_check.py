@@ -18,6 +18,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from check_cases import run_cases  # noqa: E402
 
 # A guard against a hang only: the scripts end within a second with their stand-ins; configuring
 # and building the media takes seconds, a minute or two on a busy host.
@@ -227,13 +229,7 @@ def main():
     cases += [(f"the custom commands under {name!r}",
                lambda n=name: check_media_build(source, toolchain, cmake, n))
               for name in BUILD_NAMES]
-    failed = False
-    for shows, check in cases:
-        for failure in check():
-            print(f"FAIL: {shows}: {failure}")
-            failed = True
-    print("folder names check: " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return run_cases("folder names check", cases)
 
 
 if __name__ == "__main__":

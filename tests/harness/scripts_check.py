@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 import time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from check_cases import run_cases  # noqa: E402
 
 # A guard against a hang only: every script here ends within a second or two when it works.
 LIMIT_S = 60
@@ -446,13 +448,7 @@ def main():
     cases += [(f"run folders made one after another ({locale})",
                lambda loc=locale: check_folders_in_order(scripts, loc))
               for locale in ["C", "C.UTF-8"]]
-    failed = False
-    for shows, check in cases:
-        for failure in check():
-            print(f"FAIL: {shows}: {failure}")
-            failed = True
-    print("scripts check: " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return run_cases("scripts check", cases)
 
 
 if __name__ == "__main__":
