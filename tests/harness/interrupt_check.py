@@ -65,7 +65,7 @@ class Root:
             os.makedirs(os.path.join(self.root, folder))
         os.makedirs(stand_ins)
         for name in ["run", "test", "flavors.sh", "processes.sh", "run-folder.sh", "display.sh",
-                     "interrupt.sh", "wine-run"]:
+                     "interrupt.sh", "wine-run", "folder-names.sh"]:
             shutil.copy2(os.path.join(source, "scripts", name),
                          os.path.join(self.root, "scripts", name))
         for name in ["full_run", "ram_bench", "cpu_bench", "zorta_bench", "runner",
