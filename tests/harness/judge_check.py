@@ -87,6 +87,12 @@ def judge_command(judge, runner, bin_dir, *arguments):
             os.path.join(bin_dir, "harness_leftover_tests.exe"), *arguments]
 
 
+def in_folder(folder):
+    """How the judge runs in folder: as its working folder, and as its temp folder, where its
+    report folder goes."""
+    return {"cwd": folder, "env": dict(os.environ, TMPDIR=folder)}
+
+
 def kill(pids):
     for pid in pids:
         try:
@@ -99,8 +105,8 @@ def passing_entry(judge, runner, bin_dir, test, folder, said=None):
     """Runs the entry on one passing test in folder; returns failure texts. said: a text its
     output must hold."""
     done = subprocess.run(judge_command(judge, runner, bin_dir, f"--gtest_filter=Leftover.{test}"),
-                          cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          timeout=600)
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
+                          **in_folder(folder))
     output = done.stdout.decode(errors="replace")
     if done.returncode != 0 or "verdict: passed" not in output:
         return [f"the entry did not pass ({done.returncode}): {output[-2000:]}"]
@@ -154,7 +160,7 @@ def check_killed_at_time_limit(judge, runner, bin_dir):
         process = subprocess.Popen(
             judge_command(judge, runner, bin_dir, "--gtest_also_run_disabled_tests",
                           "--gtest_filter=Leftover.DISABLED_Hangs"),
-            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **in_folder(folder))
         output = []
         def read():
             for line in process.stdout:
