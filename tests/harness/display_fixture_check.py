@@ -457,7 +457,7 @@ def check_stale_screens(scripts):
 
 def in_c_words(env):
     """env with messages in the C locale's words and the caller's character set, in which the
-    scripts read the checkout's folder name: the C locale's would refuse a name that is not ASCII."""
+    scripts read the checkout's folder name: the C locale's refuses a name that is not ASCII."""
     env = dict(env, LC_MESSAGES="C")
     every = env.pop("LC_ALL", "")
     if every:

@@ -11,9 +11,9 @@ program under Wine in a job of its own (entry_job.exe), in a folder of the check
 - A passing program whose job's Unix process dies of signal 9 once the program has ended, as Wine's
   server kills a process slow to go on a busy host (a runner that kills itself so stands in): the
   entry passes on the exit code the job wrote, and says that the signal came after it.
-- The programs in a folder whose name holds letters outside the ANSI code page (桌, 𝄞), the entry's
-  working folder: the entry passes (GoogleTest writes its report, the test starts its helper by
-  its path) and leaves nothing behind.
+- The programs in a folder whose name holds letters outside the ANSI code page (桌, 𝄞), the
+  entry's working folder: the entry passes (GoogleTest writes its report, the test starts its
+  helper by its path) and leaves nothing behind.
 A process belongs to the entry when it runs in the folder: Wine gives each Windows process the
 Unix form of its current folder as its working folder, and the test program and its helper keep
 the judge's.

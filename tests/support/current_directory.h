@@ -6,7 +6,8 @@
 
 class ScopedCurrentDirectory {
  public:
-  // The folder left is kept wide: the build folder's name may hold letters the ANSI code page lacks.
+  // The folder left is kept wide: the build folder's name may hold letters that the ANSI code
+  // page lacks.
   explicit ScopedCurrentDirectory(const std::string& path) {
     wchar_t previous[MAX_PATH];
     const DWORD n = GetCurrentDirectoryW(MAX_PATH, previous);

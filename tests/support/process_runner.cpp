@@ -43,8 +43,8 @@ std::string AnsiPath(const std::wstring& path) {
   if (Widen(ansi) == path) return ansi;
   wchar_t shortPath[MAX_PATH];
   const DWORD n = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
-  // A volume that keeps no short names gives the long name back: then the path as the A
-  // functions see it, which what opens it fails on, naming it.
+  // A volume that keeps no short names gives the long name back: the path is then as the A
+  // functions see it, and what opens it fails, naming it.
   return n > 0 && n < MAX_PATH ? Narrow(std::wstring(shortPath, n)) : ansi;
 }
 

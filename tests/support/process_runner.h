@@ -27,10 +27,10 @@ std::string BinDir();
 // through them see it.
 std::wstring WideBinDir();
 
-// A path that a wide function gave, in the form the ANSI functions (and the suite's programs, which
-// use them) can open: itself where the ANSI code page holds each of its letters, else its short form
-// (8.3 names, in ASCII), which Wine makes for every name. A build folder's name may hold any letter;
-// the ANSI functions would read one outside the code page as '?'.
+// A path that a wide function gave, in the form the ANSI functions (and the suite's programs,
+// which use them) can open: itself where the ANSI code page holds each of its letters, else its
+// short form (8.3 names, in ASCII), which Wine makes for every name. A build folder's name may
+// hold any letter; the ANSI functions would read one outside the code page as '?'.
 std::string AnsiPath(const std::wstring& path);
 
 // Splits output into lines at "\n", keeping any "\r".
