@@ -155,21 +155,27 @@ bool WithoutStdHandles() {
 
 const char kSpawnedWord[] = "--spawned-script";
 
-// Starts this program with the commands as its arguments, on the same standard handles.
+// Starts this program with the commands as its arguments, on the same standard handles. Its own
+// path is taken wide: its folder's name may hold letters that the ANSI code page lacks.
 void Spawn(const std::string& commands) {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string commandLine = "\"" + std::string(path) + "\" " + kSpawnedWord;
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::string arguments = kSpawnedWord;
   size_t start = 0;
   for (;;) {
     const size_t end = commands.find(';', start);
-    commandLine += " \"" + commands.substr(start, end - start) + "\"";
+    arguments += " \"" + commands.substr(start, end - start) + "\"";
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  std::vector<char> writable(commandLine.begin(), commandLine.end());
-  writable.push_back('\0');
-  STARTUPINFOA startup = {};
+  // The commands came through the ANSI code page, and go back through it.
+  std::wstring wideArguments(
+      MultiByteToWideChar(CP_ACP, 0, arguments.c_str(), -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, arguments.c_str(), -1, wideArguments.data(),
+                      static_cast<int>(wideArguments.size()));
+  wideArguments.pop_back();  // its terminating NUL
+  std::wstring commandLine = L"\"" + std::wstring(path) + L"\" " + wideArguments;
+  STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -177,19 +183,19 @@ void Spawn(const std::string& commands) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info = {};
   auto startOnce = [&] {
-    return CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &info) != FALSE;
+    return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          nullptr, &startup, &info) != FALSE;
   };
   // Said on standard error: the test that waits for the spawned process then knows why it never
   // came.
   auto say = [](DWORD code, int nextTry) {
-    std::fprintf(stderr, "fake_child: spawn: CreateProcessA failed: %s; Wine refused the start, "
+    std::fprintf(stderr, "fake_child: spawn: CreateProcessW failed: %s; Wine refused the start, "
                  "starting it again (try %d of %d)\n", ErrorCodeText(code).c_str(), nextTry,
                  kWineStartTries);
   };
   if (!StartAgainWhenWineRefuses(startOnce, say)) {
-    std::fprintf(stderr, "fake_child: spawn: CreateProcessA failed for %s: %s\n",
-                 commandLine.c_str(), ErrorCodeText(GetLastError()).c_str());
+    std::fprintf(stderr, "fake_child: spawn: CreateProcessW failed for itself with %s: %s\n",
+                 arguments.c_str(), ErrorCodeText(GetLastError()).c_str());
     return;
   }
   CloseHandle(info.hThread);

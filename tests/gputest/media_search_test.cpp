@@ -43,7 +43,7 @@ TEST_F(MediaSearch, FindsAFileBesideTheExecutableFromAnotherWorkingDirectory) {
     EXPECT_EQ(Find(Wide(name).c_str()), S_OK);
   }
   DeleteFileA(besideExe.c_str());
-  EXPECT_EQ(std::wstring(path), Wide(besideExe));
+  EXPECT_EQ(std::wstring(path), WideBinDir() + L"\\" + Wide(name));
   EXPECT_TRUE(debugMessages.empty());
 }
 

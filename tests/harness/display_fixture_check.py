@@ -456,13 +456,23 @@ def check_stale_screens(scripts):
         return failures
 
 
+def in_c_words(env):
+    """env with messages in the C locale's words and the caller's character set, in which the
+    scripts read the checkout's folder name: the C locale's refuses a name that is not ASCII."""
+    env = dict(env, LC_MESSAGES="C")
+    every = env.pop("LC_ALL", "")
+    if every:
+        env["LC_CTYPE"] = every
+    return env
+
+
 def check_unwritable_screens(scripts, kind):
     """The screen folders' folder is one in which no one can make a folder, root included (the
     check may run as root, whom permissions do not stop): a link to /proc/1/fdinfo. The start
     fails and says mkdir's error (in the C locale's words). kind: "fixture" (display-fixture
     start) or "own display" (start_own_display)."""
     with tempfile.TemporaryDirectory() as work:
-        env = dict(screens.base_env(work, "shared"), LC_ALL="C")
+        env = in_c_words(screens.base_env(work, "shared"))
         if kind == "fixture":
             folder = os.path.join(work, "build", "win64")
             command = [os.path.join(scripts, "display-fixture"), "start",

@@ -15,8 +15,8 @@ The report is read, not the output, so a test that prints a line like GoogleTest
 fake a pass. The caller's GTEST_* variables, and the Bazel ones GoogleTest also reads, are dropped:
 every entry runs all its program's tests. The entries' RUNNER ends with entry_job.exe, which runs
 the program in a job of its own and ends what it left running once it has ended, and takes the
-option --exit-code-file. The report's folder goes
-with the verdict, and also when CTest kills the judge at the time limit.
+option --exit-code-file. The report's folder, in the temp folder, goes with the verdict, and also
+when CTest kills the judge at the time limit.
 Prints the output, then one "verdict: " line; ends with exit code 0 for a pass, 1 otherwise.
 Usage: gtest_entry.py RUNNER... PROGRAM.exe"""
 import json
@@ -25,6 +25,7 @@ import secrets
 import shutil
 import subprocess
 import sys
+import tempfile
 
 # The support folder's job_run, which reads the exit code that entry_job.exe writes and waits for a
 # program's end.
@@ -145,17 +146,20 @@ def main():
     if not command:
         print(__doc__.rsplit("\n", 1)[-1], file=sys.stderr)
         return 2
-    # A folder of its own below the working folder, named relatively: the program's working
-    # folder is the same one, so no Unix path needs turning into a Windows one. Guarded before it
-    # is made.
-    folder = f"gtest-report-{os.getpid()}-{secrets.token_hex(4)}"
+    # A folder of its own in the temp folder, given to the program in its Windows form. GoogleTest
+    # opens its report through the ANSI functions, which read a letter outside the ANSI code page
+    # as '?', and makes a relative name whole with the working folder, which is the build folder,
+    # whose name may hold any letter. Guarded before it is made.
+    folder = os.path.join(tempfile.gettempdir(),
+                          f"gtest-report-{os.getpid()}-{secrets.token_hex(4)}")
     said = guard(folder)
     os.mkdir(folder)
     try:
         report_path = os.path.join(folder, "report.json")
         code_path = os.path.join(folder, "exit-code")
-        job_command = with_exit_code_file(command, code_path)
-        code, unhandled = run(job_command + ["--gtest_output=json:" + report_path])
+        job_command = with_exit_code_file(command, job_run.windows_path(code_path))
+        code, unhandled = run(
+            job_command + ["--gtest_output=json:" + job_run.windows_path(report_path)])
         if job_command != command:
             code = windows_exit_code(code, code_path)
         found = reasons(code, unhandled, report_path)

@@ -11,12 +11,16 @@ program under Wine in a job of its own (entry_job.exe), in a folder of the check
 - A passing program whose job's Unix process dies of signal 9 once the program has ended, as Wine's
   server kills a process slow to go on a busy host (a runner that kills itself so stands in): the
   entry passes on the exit code the job wrote, and says that the signal came after it.
+- The programs in a folder whose name holds letters outside the ANSI code page (桌, 𝄞), the
+  entry's working folder: the entry passes (GoogleTest writes its report, the test starts its
+  helper by its path) and leaves nothing behind.
 A process belongs to the entry when it runs in the folder: Wine gives each Windows process the
 Unix form of its current folder as its working folder, and the test program and its helper keep
 the judge's.
 Usage: judge_check.py GTEST_ENTRY RUNNER BIN_DIR"""
 import os
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -87,6 +91,12 @@ def judge_command(judge, runner, bin_dir, *arguments):
             os.path.join(bin_dir, "harness_leftover_tests.exe"), *arguments]
 
 
+def in_folder(folder, temp=None):
+    """How the judge runs in folder: as its working folder, and as its temp folder, where its
+    report folder goes, unless temp names another."""
+    return {"cwd": folder, "env": dict(os.environ, TMPDIR=temp or folder)}
+
+
 def kill(pids):
     for pid in pids:
         try:
@@ -95,12 +105,12 @@ def kill(pids):
             pass
 
 
-def passing_entry(judge, runner, bin_dir, test, folder, said=None):
+def passing_entry(judge, runner, bin_dir, test, folder, said=None, temp=None):
     """Runs the entry on one passing test in folder; returns failure texts. said: a text its
-    output must hold."""
+    output must hold; temp: the judge's temp folder, when not folder."""
     done = subprocess.run(judge_command(judge, runner, bin_dir, f"--gtest_filter=Leftover.{test}"),
-                          cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          timeout=600)
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
+                          **in_folder(folder, temp))
     output = done.stdout.decode(errors="replace")
     if done.returncode != 0 or "verdict: passed" not in output:
         return [f"the entry did not pass ({done.returncode}): {output[-2000:]}"]
@@ -147,6 +157,22 @@ def check_job_killed_after_program(judge, runner, bin_dir):
         return failures + leftovers(folder)
 
 
+def check_folder_outside_code_page(judge, runner, bin_dir):
+    """The programs copied into a folder whose name holds letters that the ANSI code page lacks,
+    and the entry run there, as in a build folder of such a name: it passes, and leaves nothing.
+    The helper is started by its path beside the test program; the judge's temp folder is a plain
+    one."""
+    with tempfile.TemporaryDirectory() as work:
+        work = os.path.realpath(work)
+        folder = os.path.join(work, "acp \u684c\U0001d11e")
+        os.mkdir(folder)
+        for program in ("entry_job.exe", "harness_leftover_tests.exe", "fake_child.exe"):
+            shutil.copy(os.path.join(bin_dir, program), folder)
+        failures = passing_entry(judge, runner, folder, "AHelperHoldsTheOutputPipe", folder,
+                                 temp=work)
+        return failures + leftovers(folder) + leftovers(work)
+
+
 def check_killed_at_time_limit(judge, runner, bin_dir):
     failures = []
     with tempfile.TemporaryDirectory() as folder:
@@ -154,7 +180,7 @@ def check_killed_at_time_limit(judge, runner, bin_dir):
         process = subprocess.Popen(
             judge_command(judge, runner, bin_dir, "--gtest_also_run_disabled_tests",
                           "--gtest_filter=Leftover.DISABLED_Hangs"),
-            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **in_folder(folder))
         output = []
         def read():
             for line in process.stdout:
@@ -181,6 +207,8 @@ CASES = [
     ("a helper named as Wine's desktop process", check_desktop_left_running),
     ("an entry killed at its time limit", check_killed_at_time_limit),
     ("a job killed by signal 9 after its program ended", check_job_killed_after_program),
+    ("programs in a folder named with letters outside the ANSI code page",
+     check_folder_outside_code_page),
 ]
 
 

@@ -47,10 +47,10 @@ TEST(Leftover, AHelperHoldsTheOutputPipe) { StartSleepingHelper(BinDir() + "\\fa
 // A helper by the name of Wine's desktop process, which is left running for the entries beside:
 // the fake child copied into the working folder, started by its whole path.
 TEST(Leftover, AHelperNamedAsTheDesktopRuns) {
-  char folder[MAX_PATH];
-  const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
   ASSERT_TRUE(length > 0 && length < MAX_PATH) << GetLastError();
-  const std::string copy = std::string(folder) + "\\explorer.exe";
+  const std::string copy = AnsiPath(folder) + "\\explorer.exe";
   ASSERT_TRUE(CopyFileA((BinDir() + "\\fake_child.exe").c_str(), copy.c_str(), FALSE))
       << GetLastError();
   StartSleepingHelper(copy);

@@ -6,16 +6,18 @@
 
 class ScopedCurrentDirectory {
  public:
+  // The folder left is kept wide: the build folder's name may hold letters that the ANSI code
+  // page lacks.
   explicit ScopedCurrentDirectory(const std::string& path) {
-    char previous[MAX_PATH];
-    const DWORD n = GetCurrentDirectoryA(MAX_PATH, previous);
+    wchar_t previous[MAX_PATH];
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, previous);
     previous_.assign(previous, n < MAX_PATH ? n : 0);
     SetCurrentDirectoryA(path.c_str());
   }
-  ~ScopedCurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
+  ~ScopedCurrentDirectory() { SetCurrentDirectoryW(previous_.c_str()); }
   ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
   ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
 
  private:
-  std::string previous_;
+  std::wstring previous_;
 };

@@ -11,12 +11,51 @@
 #include "common/text_helpers.h"
 #include "tests/support/wine_start_retry.h"
 
-std::string BinDir() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/"));
+namespace {
+// text through the ANSI code page, as the A functions give it: a letter that it lacks becomes '?'.
+std::string Narrow(const std::wstring& text) {
+  const int length = static_cast<int>(text.size());
+  std::string narrow(
+      length ? WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr)
+             : 0,
+      '\0');
+  if (!narrow.empty()) {
+    WideCharToMultiByte(CP_ACP, 0, text.data(), length, narrow.data(),
+                        static_cast<int>(narrow.size()), nullptr, nullptr);
+  }
+  return narrow;
 }
+
+// text as the A functions read it.
+std::wstring Widen(const std::string& text) {
+  const int length = static_cast<int>(text.size());
+  std::wstring wide(length ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0,
+                    L'\0');
+  if (!wide.empty()) {
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()));
+  }
+  return wide;
+}
+}  // namespace
+
+std::string AnsiPath(const std::wstring& path) {
+  const std::string ansi = Narrow(path);
+  if (Widen(ansi) == path) return ansi;
+  wchar_t shortPath[MAX_PATH];
+  const DWORD n = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+  // A volume that keeps no short names gives the long name back: the path is then as the A
+  // functions see it, and what opens it fails, naming it.
+  return n > 0 && n < MAX_PATH ? Narrow(std::wstring(shortPath, n)) : ansi;
+}
+
+std::wstring WideBinDir() {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::wstring program(path, n < MAX_PATH ? n : 0);
+  return program.substr(0, program.find_last_of(L"\\/"));
+}
+
+std::string BinDir() { return AnsiPath(WideBinDir()); }
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

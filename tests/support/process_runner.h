@@ -20,8 +20,18 @@ ProcessResult RunProgram(const std::string& exePath, const std::string& args,
                          const std::string& stdinText, const std::string& workDir,
                          unsigned timeoutMs = 600000);
 
-// Folder of the running test program: bin/ of the build, where every program of the suite is.
+// Folder of the running test program: bin/ of the build, where every program of the suite is, as
+// AnsiPath gives it.
 std::string BinDir();
+// The same folder as the wide functions give it, as the programs that look beside themselves
+// through them see it.
+std::wstring WideBinDir();
+
+// A path that a wide function gave, in the form the ANSI functions (and the suite's programs,
+// which use them) can open: itself where the ANSI code page holds each of its letters, else its
+// short form (8.3 names, in ASCII), which Wine makes for every name. A build folder's name may
+// hold any letter; the ANSI functions would read one outside the code page as '?'.
+std::string AnsiPath(const std::wstring& path);
 
 // Splits output into lines at "\n", keeping any "\r".
 std::vector<std::string> SplitLines(const std::string& text);
