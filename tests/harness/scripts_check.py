@@ -59,7 +59,9 @@ def make_root(work, scripts, host_flavors, folder="root"):
         f.write('ensure_display() { :; }\n. "$corvana_root/scripts/interrupt.sh"\n')
     # The engine's result names the program that ran, and where.
     write_script(os.path.join(here, "wine-run"), 'set -- wine-run "$PWD" "$@"\n' + record +
-                 'cat CorvanaRunEngine.exe >rawresults.dat\necho " in $PWD" >>rawresults.dat\n')
+                 'if [ -z "${NO_RESULT:-}" ]; then\n'
+                 '  cat CorvanaRunEngine.exe >rawresults.dat\n  echo " in $PWD" >>rawresults.dat\n'
+                 'fi\n')
     write_script(os.path.join(here, "decode-results"), 'echo "summary: $(cat "$1")"\n')
     # cmake: configuring makes build.ninja, building makes the programs, each holding its flavor;
     # with HOLD_BUILD set, building says so and goes on once its standard input has ended.
@@ -327,6 +329,23 @@ def check_build_beside_lock(scripts, folder, held, built, own_root=False, remove
         return failures
 
 
+def check_run_without_result(scripts):
+    """An engine that ends with 0 but writes no result file (as one that Wine ended does): the run
+    fails and says so, and shows no result."""
+    with tempfile.TemporaryDirectory() as work:
+        root, env, _ = make_root(work, scripts, "win64")
+        env["NO_RESULT"] = "1"
+        code, out, err = run([os.path.join(root, "scripts", "run")], env)
+        failures = []
+        if code in (0, None):
+            failures.append(f"ended with {code}")
+        if "Result file" in out or "summary:" in out:
+            failures.append(f"printed {out!r}, as if the run had a result")
+        if "run: the run engine ended without writing its result file " not in err:
+            failures.append(f"said {err!r}, not why it failed")
+        return failures
+
+
 def run_folder_command(scripts, parent):
     return ["bash", "-c", f'. {shlex.quote(scripts)}/run-folder.sh && new_run_folder "$1"', "-",
             parent]
@@ -420,6 +439,8 @@ def main():
     cases += [(f"scripts/run on a host that runs {host}",
                lambda h=host, f=flavor: check_run(scripts, h, f))
               for host, flavor in [("win32 win64", "win32"), ("win64", "win64")]]
+    cases += [("scripts/run whose engine writes no result file",
+               lambda: check_run_without_result(scripts))]
     # The lock another command holds, and the build started meanwhile: the same flavor waits, even
     # when the build root was removed meanwhile; the other flavor goes on.
     cases += [(f"a {built} build while the lock of {held} is held"
