@@ -10,11 +10,13 @@ and ends with a given status, so that no Wine program runs.
   named, with its line, as counted in the engine's time; the status stays 0.
 Usage: full_run_status_check.py BENCH_FOLDER"""
 import os
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from check_cases import run_group  # noqa: E402
 
 # A guard against a hang only: each run takes a few seconds at most.
 LIMIT_S = 60
@@ -63,16 +65,8 @@ def run(bench, body, exit_status, stale_result):
         command = [sys.executable, os.path.join(os.path.abspath(bench), "process_times.py"), ENGINE,
                    "CVNCPUBench.exe", "CVNGPUStats.exe", "--", "bash", "-c",
                    f"exec -a {ENGINE} bash engine.sh"]
-        with subprocess.Popen(command, cwd=folder, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True,
-                              start_new_session=True) as process:
-            try:
-                out, _ = process.communicate(timeout=LIMIT_S)
-            except subprocess.TimeoutExpired:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.communicate()
-                return None
-        return process.returncode, out
+        ran = run_group(command, LIMIT_S, cwd=folder, stderr=subprocess.STDOUT)
+        return ran and ran[:2]
 
 
 def main(argv):

@@ -13,10 +13,12 @@ Usage: ram_bench_check.py BENCH_FOLDER"""
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from check_cases import run_group  # noqa: E402
 
 # A guard against a hang only: with its stand-ins the script ends within a second or two, or its
 # bound and the 10 s after it where a stand-in ignores the end it is sent.
@@ -150,15 +152,7 @@ def run_script(script, env):
     """(exit status, standard output, standard error) of one round of the script, or None where it
     did not end within LIMIT_S: then it and whatever it started (a stand-in that hangs) are ended,
     as a process group of their own."""
-    with subprocess.Popen(["bash", script, "1"], env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, text=True, start_new_session=True) as process:
-        try:
-            out, err = process.communicate(timeout=LIMIT_S)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.communicate()
-            return None
-    return process.returncode, out, err
+    return run_group(["bash", script, "1"], LIMIT_S, env=env)
 
 
 def check_refused(bench, bound):
