@@ -17,7 +17,7 @@ remove_stale_screens() {
   for folder in "$1"/[0-9]*.[0-9]*; do
     name=${folder##*/}
     [[ $name =~ ^[0-9]+\.[0-9]+$ ]] && [ -d "$folder" ] || continue
-    [ "$(alive_since "${name%%.*}")" = "${name#*.}" ] || rm -rf "$folder"
+    still_runs "$name" || rm -rf "$folder"
   done
 }
 
@@ -33,7 +33,7 @@ start_xvfb() {
   # The process that makes the folder becomes Xvfb: its id and start time name the folder.
   (
     me=$BASHPID
-    fbdir=$base/$me.$(alive_since "$me")
+    fbdir=$base/$(process_name_of "$me")
     # Why the folder cannot be made is the caller's to read (Xvfb's own output is not).
     mkdir "$fbdir" 2>&4 || exit 1
     exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -fbdir "$fbdir" -nolisten tcp 4>&-
@@ -53,7 +53,7 @@ start_xvfb() {
     sleep 0.1
   done
   corvana_xvfb_display=":$(tr -d '\n' <"$numberFile")"
-  corvana_xvfb_fbdir=$base/$corvana_xvfb_pid.$(alive_since "$corvana_xvfb_pid")
+  corvana_xvfb_fbdir=$base/$(process_name_of "$corvana_xvfb_pid")
   rm -f "$numberFile"
 }
 

@@ -14,7 +14,7 @@ corvana_root=${corvana_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 # with its environment: each script names itself in CORVANA_RUNS (by its process id and start
 # time, after the names of the scripts that started it), which every process it starts inherits,
 # Windows or not.
-corvana_run_id=$$.$(alive_since $$)
+corvana_run_id=$(process_name_of $$)
 export CORVANA_RUNS="${CORVANA_RUNS:-} $corvana_run_id"
 
 # Runs "$@" (a command or a function) in the background, with the caller's standard input, and

@@ -10,6 +10,12 @@ alive_since() {
   [ "${fields[0]}" = Z ] || echo "${fields[19]}"
 }
 
+# A name of process $1 that no later process with its id gets: "<pid>.<start time>".
+process_name_of() { echo "$1.$(alive_since "$1")"; }
+
+# Whether the process named $1 (as process_name_of names it) still runs.
+still_runs() { [ "$1" = "$(process_name_of "${1%%.*}")" ]; }
+
 # Prints process $1's command line, its arguments joined by blanks, cut to 80 bytes less a letter
 # (UTF-8) the cut would split; other bytes are shown as they are. A process that has ended
 # meanwhile prints nothing: not an error.
